@@ -1,0 +1,67 @@
+// The most-recently-used file list, kept in the current user's registry.
+//
+// The list has no copy in memory: every operation opens the key, works and
+// closes it, so every component and program naming the same key shares one
+// list. Stored layout under HKEY_CURRENT_USER\<KeyName>\MRU_Files: string
+// values "0", "1", ... holding file names, "0" the most recent, nothing else.
+//
+// Operations on the same key are held together by a named mutex (one per
+// key, shared by all programs of the logon session): AddFile's read, erase
+// and rewrite, ClearFiles, and the reads too, so no program loses another's
+// entry or sees the list empty or half written while it is rewritten.
+#pragma once
+
+#include <cstdint>
+
+#include "vcl/Classes.h"
+
+class TRegIniFile;
+
+class TMRUFiles : public TComponent {
+    VCL_CLASS_INFO
+public:
+    // KeyName "My_App_MRU_Files", MaxCount 10. Nothing is read or written
+    // here or at destruction.
+    explicit TMRUFiles(TComponent* AOwner);
+
+    // Path of the key below HKEY_CURRENT_USER; one leading "\" is dropped,
+    // "" is the root itself. Every later operation uses the new key.
+    const String& KeyName() const { return FKeyName; }
+    void SetKeyName(const String& value) { FKeyName = value; }
+    // The most entries AddFile leaves; a negative value is ignored.
+    int32_t MaxCount() const { return FMaxCount; }
+    void SetMaxCount(int32_t value);
+
+    // Records the file as the most recent one: an entry equal to it but for
+    // the case of the letters a-z moves to the front with its stored
+    // spelling, any other name is inserted at the front; the list is then
+    // trimmed to MaxCount and rewritten. When the rewrite fails the previous
+    // list is written back and the error passes on.
+    void AddFile(const String& fileName);
+    // The number of values in the section, whatever their names and types.
+    int32_t GetFileCount() const;
+    // The text of the value named by the decimal form of `index`, or
+    // "Error!!!" when the section or that value does not exist.
+    String GetFile(int32_t index) const;
+    // Erases the section; the key stays.
+    void ClearFiles();
+
+    // Every operation raises ERegistryException when the key can be neither
+    // opened nor created, or when the store refuses a read or write.
+
+    // The name of the mutex that holds the operations on the list under
+    // `keyName` together (the same for every spelling of the key that the
+    // registry takes as one). Another program sharing the list takes it
+    // around its own changes; a holder that ends without releasing it
+    // blocks no one.
+    static String LockName(const String& keyName);
+
+protected:
+    // Writes the entry at `position` of the rewritten list. The one place
+    // where AddFile writes an entry, so that a test can make a write fail.
+    virtual void WriteEntry(TRegIniFile& store, int32_t position, const String& fileName);
+
+private:
+    int32_t FMaxCount;
+    String FKeyName;
+};

@@ -1,0 +1,97 @@
+#include "MRUFiles/MRUPopupMenu.h"
+
+#include <windows.h>
+
+#include "vcl/FormReader.h"
+
+namespace {
+
+// Equal under the user's default locale, letter case ignored. The wide form
+// of the comparison, so that names outside the ANSI code page compare by
+// their real letters.
+bool SameFileName(const String& a, const String& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, WStr(a), static_cast<int>(a.size()), WStr(b),
+                          static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+} // namespace
+
+TMRUPopupMenu::TMRUPopupMenu(TComponent* AOwner)
+    : TPopupMenu(AOwner), FMRUIsEmptyCaption(u"No MRU Files was found"), FEmptyMRUFilesCaption(u"Empty MRU Files") {}
+
+TMenuItem* TMRUPopupMenu::AddItem(const String& caption, intptr_t tag, const TNotifyEvent& onClick) {
+    auto* item = new TMenuItem(this); // owned by the menu, also while not in the tree
+    item->SetCaption(caption);
+    item->SetTag(tag);
+    item->SetOnClick(onClick);
+    Items()->Add(item);
+    return item;
+}
+
+void TMRUPopupMenu::DoPopup(TObject* Sender) {
+    TMenuItem* root = Items();
+    while (root->Count() > 0) delete root->Items(root->Count() - 1);
+
+    const int32_t count = FMRUFiles ? FMRUFiles->GetFileCount() : 0;
+    if (count != 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            String fileName = FMRUFiles->GetFile(i);
+            if (SameFileName(fileName, FCurrentFile)) continue;
+            // A file name is data: every "&" in it shows as it is stored,
+            // none marks an access key.
+            AddItem(fileName, i, TNotifyEvent(this, &TMRUPopupMenu::FileItemClick))->SetShowAccelChar(false);
+        }
+        if (FAllowEmptyMRUFiles) {
+            AddItem(u"-", 0, nullptr);
+            AddItem(FEmptyMRUFilesCaption, 0, TNotifyEvent(this, &TMRUPopupMenu::ClearItemClick));
+        }
+    } else {
+        AddItem(FMRUIsEmptyCaption, 0, nullptr);
+    }
+    TPopupMenu::DoPopup(Sender);
+}
+
+void TMRUPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+    TPopupMenu::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FMRUFiles) FMRUFiles = nullptr;
+}
+
+void TMRUPopupMenu::FileItemClick(TObject* Sender) {
+    if (!FMRUFiles || !FOnSelectMRUFile) return;
+    auto* item = dynamic_cast<TComponent*>(Sender);
+    if (!item) return;
+    FOnSelectMRUFile(FMRUFiles->GetFile(static_cast<int32_t>(item->Tag())));
+}
+
+void TMRUPopupMenu::ClearItemClick(TObject*) {
+    if (FMRUFiles) FMRUFiles->ClearFiles();
+}
+
+const TClassInfo TMRUPopupMenu::StaticClass{
+    u"TMRUPopupMenu",
+    &TPopupMenu::StaticClass,
+    {
+        {u"MRUFiles",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             auto* menu = &static_cast<TMRUPopupMenu&>(o);
+             r.Reference(v, &TMRUFiles::StaticClass,
+                         [menu](TComponent* c) { menu->SetMRUFiles(static_cast<TMRUFiles*>(c)); });
+         }},
+        {u"MRUIsEmptyCaption",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TMRUPopupMenu&>(o).SetMRUIsEmptyCaption(r.Str(v));
+         }},
+        {u"EmptyMRUFilesCaption",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TMRUPopupMenu&>(o).SetEmptyMRUFilesCaption(r.Str(v));
+         }},
+        {u"AllowEmptyMRUFiles",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TMRUPopupMenu&>(o).SetAllowEmptyMRUFiles(r.Boolean(v));
+         }},
+        {u"OnSelectMRUFile",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TMRUPopupMenu&>(o).SetOnSelectMRUFile(r.Method<TSelectMRUFileEvent>(v));
+         }},
+    },
+    VclFactory<TMRUPopupMenu>};

@@ -1,0 +1,70 @@
+#include "VeltraGrid/FormatedStringGrid.h"
+
+#include "vcl/FormReader.h"
+
+const char16_t* const kDateEditMask = u"!99/99/0000;1;_";
+
+const TClassInfo TFormatedStringGrid::StaticClass{
+    u"TFormatedStringGrid",
+    &TStringGrid::StaticClass,
+    {
+        {u"OnGetFormatKind", [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TFormatedStringGrid&>(o).SetOnGetFormatKind(r.Method<TGetFormatKindEvent>(v));
+         }},
+        {u"OnHideEditor", [](TPersistent& o, const TValue& v, TReader& r) {
+             static_cast<TFormatedStringGrid&>(o).SetOnHideEditor(r.Method<TNotifyEvent>(v));
+         }},
+    },
+    VclFactory<TFormatedStringGrid>};
+
+TFormatedStringGrid::TFormatedStringGrid(TComponent* AOwner) : TStringGrid(AOwner) { SetFormatKind(fkNone); }
+
+void TFormatedStringGrid::SetOnGetFormatKind(TGetFormatKindEvent Value) { FOnGetFormatKind = std::move(Value); }
+
+void TFormatedStringGrid::SetOnHideEditor(TNotifyEvent Value) { FOnHideEditor = std::move(Value); }
+
+TInplaceEdit* TFormatedStringGrid::CreateEditor() { return TStringGrid::CreateEditor(); }
+
+String TFormatedStringGrid::GetEditMask(int ACol, int ARow) {
+    String result = TStringGrid::GetEditMask(ACol, ARow);
+    SetFormatKind(fkNone);
+    // The handler writes the field itself.
+    if (FOnGetFormatKind) FOnGetFormatKind(this, ACol, ARow, FFormatKind);
+    if (FFormatKind == fkDate) result = kDateEditMask;
+    return result;
+}
+
+void TFormatedStringGrid::KeyPress(Char& Key) {
+    TStringGrid::KeyPress(Key);
+    switch (FFormatKind) {
+    case fkInteger: FilterIntegerKey(Key); break;
+    case fkFloat: FilterFloatKey(Key); break;
+    case fkCurrency: FilterCurrencyKey(Key); break;
+    case fkNone:
+    case fkDate: break;
+    }
+}
+
+void TFormatedStringGrid::SetEditText(int ACol, int ARow, const String& Value) {
+    TStringGrid::SetEditText(ACol, ARow, NormaliseCellText(FFormatKind, Value, FormatSettings));
+}
+
+void TFormatedStringGrid::FilterIntegerKey(Char& Key) { Key = ::FilterIntegerKey(Key); }
+
+void TFormatedStringGrid::FilterFloatKey(Char& Key) {
+    Key = ::FilterFloatKey(Key, EditorText(), FormatSettings.DecimalSeparator);
+}
+
+void TFormatedStringGrid::FilterCurrencyKey(Char& Key) {
+    Key = ::FilterCurrencyKey(Key, EditorText(), EditorCaret(), FormatSettings.DecimalSeparator);
+}
+
+String TFormatedStringGrid::EditorText() const {
+    TInplaceEdit* editor = InplaceEditor();
+    return editor ? editor->EditText() : String();
+}
+
+int TFormatedStringGrid::EditorCaret() const {
+    TInplaceEdit* editor = InplaceEditor();
+    return editor ? editor->SelStart() : 0;
+}

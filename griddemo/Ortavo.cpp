@@ -1,0 +1,9 @@
+// Ortavo: start-up. The units do no work of their own before this runs.
+#include "griddemo/Main.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    Application->Initialize();
+    Application->CreateForm(frmMain);
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,210 @@
+#!/bin/bash
+# Ortavo end to end: the program started under Wine on the test display and
+# driven with real X input (xdotool), as a user would. What the cells hold is
+# read back from the cell editor's window (wintext.exe); what the window
+# shows is kept as screenshots in $VCL_TEST_OUTPUT_DIR.
+#
+# Environment (set by ctest): ORTAVO_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
+# VCL_TEST_OUTPUT_DIR; WINEPREFIX and DISPLAY from scripts/test.sh.
+set -uo pipefail
+source "$VCL_SOURCE_DIR/scripts/common.sh"
+: "${ORTAVO_EXE:?}" "${WINTEXT_EXE:?}" "${DISPLAY:?}"
+
+out=$VCL_TEST_OUTPUT_DIR
+mkdir -p "$out"
+title="TVeltraGrid Test Application"
+failures=0
+
+wt() { wine "$WINTEXT_EXE" "$@" 2>/dev/null; }
+check() { # what expected actual
+  if [[ $2 == "$3" ]]; then
+    echo "ok: $1"
+  else
+    echo "FAIL: $1: expected [$2], got [$3]" >&2
+    failures=$((failures + 1))
+  fi
+}
+# Waits until command "$@" succeeds, for at most 10 s.
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+not() { ! "$@"; }
+settle() { sleep 0.4; }
+# The focused control's text, passed through filter $2 (default: as it is),
+# polled until it is $3 or 5 s have passed: X input reaches the program a
+# little after xdotool returns.
+focus_is() { # what filter expected
+  local got i
+  for ((i = 0; i < 25; i++)); do
+    got=$(wt focus | ${2:-cat})
+    [[ $got == "$3" ]] && break
+    sleep 0.2
+  done
+  check "$1" "$3" "$got"
+}
+# A date as the numbers of month, day and year, blanks and "_" dropped.
+date_numbers() {
+  local m d y
+  IFS=/ read -r m d y < <(tr -d '_ ')
+  echo "$((10#${m:-0}))/$((10#${d:-0}))/${y:-}"
+}
+
+wine "$ORTAVO_EXE" >"$out/ortavo-e2e.log" 2>&1 &
+pid=$!
+cleanup() {
+  if kill -0 "$pid" 2>/dev/null; then
+    wt close "$title"
+    for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+
+wid=$(vcl_wait_window "$pid" "$title") || exit 1
+settle
+
+# The grid's client area on the screen; columns 64 wide, rows 16 high, each
+# followed by its one-pixel grid line.
+read -r gl gt _ _ < <(wt rect "$title" TVeltraGrid)
+cell_x() { echo $((gl + $1 * 65 + 20)); }
+cell_y() { echo $((gt + $1 * 17 + 8)); }
+button_x() { echo $((gl + $1 * 65 + 64 - 8)); } # the editor's button: 17 pixels on the right
+click() { xdotool mousemove "$1" "$2" click 1; settle; }
+click_cell() { click "$(cell_x "$1")" "$(cell_y "$2")"; }
+# Leaves the current cell downwards and comes back, so that the editor
+# shows what the cell now holds.
+reenter() {
+  xdotool key Down
+  settle
+  xdotool key Up
+  settle
+}
+
+# ---- the window as it starts: header row and note
+vcl_window_screenshot "$wid" "$out/ortavo-start.png" # once the painting has settled
+shot=$(mktemp --suffix=.png)
+import -window root "$shot"
+for col in 0 1 2 3 4 5 6; do
+  x=$((gl + col * 65 + 2))
+  ink=$(convert "$shot" -crop "58x14+${x}+$((gt + 1))" +repage -colorspace gray -threshold 50% -format "%[fx:mean<0.97]" info:)
+  check "header of column $col is written" 1 "$ink"
+done
+rm -f "$shot"
+
+expected_note=$(
+  printf '%s\r\n' "Useful Events:" \
+    "  OnGetEditStyle - occurs before cell becomes editable." \
+    "                   Changing Value: TEditStyle - you can tune its look." \
+    "                    esSimple - simple input field;" \
+    "                    esEllipsis - input field with button;" \
+    "                    esPickList - input field with ComboBox;" \
+    "  OnEditButtonClick - occurs when Cell Ellipsis Button was pressed;" \
+    "  OnGetDropDownList - values from ComboBox's list sets into variable Value: TStrings;" \
+    "  OnGetFormatKind - gets cell type:" \
+    "                     fkNone - do nothing;" \
+    "                     fkInteger  ]" \
+    "                     fkFloat    \\ checks input" \
+    "                     fkCurrency / " \
+    "                     fkDate     ]" | od -c
+)
+check "the note's fourteen lines" "$expected_note" "$(wt text "$title" TMemo | od -c)"
+
+# ---- format kinds: typed, then read back after leaving the cell
+click_cell 4 1
+xdotool type --delay 60 "12a.5"
+reenter
+focus_is "integer column keeps the digits" cat "125"
+
+click_cell 5 1
+xdotool type --delay 60 "3.14159"
+reenter
+focus_is "float column stores as typed" cat "3.14159"
+
+click_cell 6 1
+xdotool type --delay 60 "5"
+reenter
+focus_is "currency column gets two decimals" cat "5.00"
+
+click_cell 3 1
+xdotool type --delay 60 "12"
+reenter
+focus_is "an unfinished date leaves today" date_numbers "$(date +%-m/%-d/%Y)"
+
+# ---- the ellipsis button of column 1 and its message box
+click_cell 1 2
+sleep 0.7 # a press on the button right after the one on the grid is a double-click
+for answer in OK Escape; do
+  click "$(button_x 1)" "$(cell_y 2)"
+  if ! wait_for wt rect Information; then
+    check "the button shows the message box" shown missing
+    continue
+  fi
+  check "the box asks" "Push Ok Or Cancel Button!" "$(wt item Information 65535)"
+  if [[ $answer == OK ]]; then
+    read -r bl bt br bb < <(wt rect Information Button)
+    click $(((bl + br) / 2)) $(((bt + bb) / 2))
+  else
+    xdotool key Escape
+  fi
+  wait_for not wt rect Information
+  focus_is "answered with $answer" cat "$([[ $answer == OK ]] && echo OK || echo Cancel)"
+done
+
+# ---- column 2's month list: the mouse, then Alt+Down
+click_cell 2 1
+sleep 0.7
+click "$(button_x 2)" "$(cell_y 1)"
+if wait_for wt popup TVeltraGridPopupListbox; then
+  check "the button drops the list" yes yes
+  xdotool type --delay 80 "may"
+  settle
+  vcl_window_screenshot "$wid" "$out/ortavo.png"
+  xdotool key Return
+  focus_is "May chosen with the mouse's list" cat "May"
+  check "the list closed" closed "$(wt popup TVeltraGridPopupListbox >/dev/null && echo open || echo closed)"
+else
+  check "the button drops the list" yes no
+fi
+
+# Alt+Down: its key-down moves the editor to row 2, its key-up drops the list.
+xdotool keydown Alt_L key Down keyup Alt_L
+if wait_for wt popup TVeltraGridPopupListbox; then
+  check "Alt+Down drops the list" yes yes
+  xdotool type --delay 80 "may"
+  xdotool key Return
+  focus_is "May chosen after Alt+Down" cat "May"
+  xdotool key Up
+  focus_is "row 1 kept its May" cat "May"
+else
+  check "Alt+Down drops the list" yes no
+fi
+
+# A click on an item picks it; the list never takes the focus from the editor.
+xdotool key Down Down
+settle
+click "$(button_x 2)" "$(cell_y 3)"
+if wait_for wt popup TVeltraGridPopupListbox; then
+  read -r ll lt _ lb < <(wt popup TVeltraGridPopupListbox)
+  rows=10 # DropDownCount; one-pixel border around whole rows
+  item_height=$(((lb - lt - 2) / rows))
+  click $((ll + 20)) $((lt + 1 + 5 * item_height + item_height / 2))
+  focus_is "a click on the sixth month picks it" cat "June"
+else
+  check "the button drops the list in row 3" yes no
+fi
+vcl_window_screenshot "$wid" "$out/ortavo-end.png"
+
+# ---- closing ends the program with exit code 0
+wt close "$title"
+for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+  check "Ortavo ends when its window closes" ended running
+else
+  wait "$pid"
+  check "exit code" 0 "$?"
+fi
+
+echo "$failures failure(s); screenshots in $out"
+((failures == 0))

@@ -1,0 +1,90 @@
+// Looks into a running Pemblin from another process, for the end-to-end
+// test script:
+//   pemblin_probe text TITLE    prints the text of the memo of the window
+//   pemblin_probe button TITLE  prints "left top right bottom": the screen
+//                               rectangle of the toolbar's first button
+//   pemblin_probe menu          prints the screen rectangle of the shown
+//                               popup menu; fails when none is shown
+//   pemblin_probe close TITLE   asks the window to close
+// Text is printed as UTF-8. Exit code 1 when the window or part is missing.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void Print(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom); }
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "pemblin_probe: %s\n", what);
+    return 1;
+}
+
+// TB_GETITEMRECT writes into the toolbar's own process: the rectangle is
+// placed in memory allocated there and read back.
+bool FirstButtonRect(HWND toolbar, RECT& rect) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(toolbar, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    bool ok = remote && SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(remote)) &&
+              ReadProcessMemory(process, remote, &rect, sizeof rect, nullptr);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (ok) MapWindowPoints(toolbar, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return ok;
+}
+
+} // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv) return Fail("no command line");
+    if (argc < 2) return Fail("usage: pemblin_probe text|button|menu|close [TITLE]");
+    const std::wstring command = argv[1];
+    if (command == L"menu") {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (!menu || !IsWindowVisible(menu)) return Fail("no menu shown");
+        RECT r;
+        GetWindowRect(menu, &r);
+        PrintRect(r);
+        return 0;
+    }
+    if (argc < 3) return Fail("window title missing");
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (!window) return Fail("window not found");
+    if (command == L"close") {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == L"text") {
+        HWND memo = FindWindowExW(window, nullptr, L"TMemo", nullptr);
+        if (!memo) return Fail("memo not found");
+        LRESULT n = SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0);
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        n = SendMessageW(memo, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(n));
+        Print(text);
+        return 0;
+    }
+    if (command == L"button") {
+        HWND toolbar = FindWindowExW(window, nullptr, L"TToolBar", nullptr);
+        RECT r;
+        if (!toolbar || !FirstButtonRect(toolbar, r)) return Fail("toolbar button not found");
+        PrintRect(r);
+        return 0;
+    }
+    return Fail("unknown command");
+}

@@ -1,0 +1,499 @@
+// TToolBar over the native toolbar, and TToolButton, one of its buttons.
+#include "vcl/ComCtrls.h"
+
+#include <algorithm>
+
+#include "vcl/FormReader.h"
+
+namespace {
+
+// Width of the etched line of one edge.
+constexpr int kEdgeSize = 2;
+// Width of a separator without a width of its own.
+constexpr int kSeparatorWidth = 8;
+
+BYTE NativeStyle(TToolButtonStyle style) {
+    switch (style) {
+    case TToolButtonStyle::tbsDropDown: return BTNS_BUTTON | BTNS_DROPDOWN;
+    case TToolButtonStyle::tbsSeparator:
+    case TToolButtonStyle::tbsDivider: return BTNS_SEP;
+    default: return BTNS_BUTTON;
+    }
+}
+
+bool IsSeparator(TToolButtonStyle style) {
+    return style == TToolButtonStyle::tbsSeparator || style == TToolButtonStyle::tbsDivider;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TToolButton
+
+TToolButton::TToolButton(TComponent* AOwner) : TControl(AOwner) {
+    FWidth = 23;
+    FHeight = 22;
+}
+
+TToolButton::~TToolButton() {
+    Destroying();
+    if (TToolBar* bar = ToolBar()) bar->RemoveButton(this);
+    if (FAction) {
+        FAction->UnRegisterClient(this);
+        RemoveFreeNotification(FAction);
+    }
+    SetDropdownMenu(nullptr);
+}
+
+TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(FParent); }
+
+int TToolButton::Index() const {
+    TToolBar* bar = ToolBar();
+    if (!bar) return -1;
+    auto it = std::find(bar->FButtons.begin(), bar->FButtons.end(), this);
+    return it == bar->FButtons.end() ? -1 : static_cast<int>(it - bar->FButtons.begin());
+}
+
+void TToolButton::SetParent(TWinControl* parent) {
+    if (parent == FParent) return;
+    if (TToolBar* old = ToolBar()) old->RemoveButton(this);
+    TControl::SetParent(parent);
+    if (TToolBar* bar = ToolBar()) bar->InsertButton(this);
+}
+
+void TToolButton::SetAction(TBasicAction* value) {
+    if (value == FAction) return;
+    if (FAction) {
+        FAction->UnRegisterClient(this);
+        RemoveFreeNotification(FAction);
+    }
+    FAction = value;
+    if (FAction) {
+        FAction->RegisterClient(this);
+        FreeNotification(FAction);
+        ActionChanged(FAction);
+    }
+}
+
+// The action's properties win over the button's own.
+void TToolButton::ActionChanged(TBasicAction* action) {
+    auto* a = dynamic_cast<TCustomAction*>(action);
+    if (!a || action != FAction) return;
+    FCaption = a->Caption();
+    FHint = a->Hint();
+    FImageIndex = a->ImageIndex();
+    FEnabled = a->Enabled();
+    bool visibleChanged = FVisible != a->Visible();
+    FVisible = a->Visible();
+    Changed();
+    if (visibleChanged) RequestAlign();
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* value) {
+    if (value == FDropdownMenu) return;
+    if (FDropdownMenu) RemoveFreeNotification(FDropdownMenu);
+    FDropdownMenu = value;
+    // The menu may live on another form.
+    if (FDropdownMenu) FreeNotification(FDropdownMenu);
+}
+
+void TToolButton::Notification(TComponent* AComponent, TOperation Operation) {
+    TControl::Notification(AComponent, Operation);
+    if (Operation != TOperation::opRemove) return;
+    // The action is past its own destructor: only the reference goes.
+    if (AComponent == FAction) FAction = nullptr;
+    if (AComponent == FDropdownMenu) FDropdownMenu = nullptr;
+}
+
+void TToolButton::SetStyle(TToolButtonStyle value) {
+    if (value == FStyle) return;
+    FStyle = value;
+    Changed();
+}
+
+void TToolButton::SetCaption(const String& value) {
+    if (value == FCaption) return;
+    FCaption = value;
+    Changed();
+}
+
+void TToolButton::SetImageIndex(int value) {
+    if (value == FImageIndex) return;
+    FImageIndex = value;
+    Changed();
+}
+
+void TToolButton::SetEnabled(bool value) {
+    if (value == FEnabled) return;
+    FEnabled = value;
+    Changed();
+}
+
+void TToolButton::SetVisible(bool value) {
+    if (value == FVisible) return;
+    FVisible = value;
+    Changed();
+}
+
+void TToolButton::Changed() {
+    if (TToolBar* bar = ToolBar()) bar->ButtonChanged(this);
+}
+
+bool TToolButton::CheckMenuDropdown() {
+    TToolBar* bar = ToolBar();
+    if (!FDropdownMenu || !bar || !bar->HandleAllocated()) return false;
+    RECT r{};
+    if (!SendMessageW(bar->Handle(), TB_GETRECT, static_cast<WPARAM>(FCommandId), reinterpret_cast<LPARAM>(&r)))
+        return false;
+    POINT p{r.left, r.bottom};
+    MapWindowPoints(bar->Handle(), nullptr, &p, 1);
+    FDropdownMenu->SetPopupComponent(this);
+    FDropdownMenu->Popup(p.x, p.y);
+    return true;
+}
+
+void TToolButton::Click() {
+    if (OnClick) {
+        OnClick(this);
+        return;
+    }
+    if (FAction) FAction->Execute();
+}
+
+// ---------------------------------------------------------------- TToolBar
+
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
+    FAlign = TAlign::alTop;
+    FWidth = 150;
+    FHeight = 29;
+    FColor = clBtnFace;
+    FImageChangeLink.OnChange = [this](TObject*) { ImageListChanged(); };
+}
+
+// The buttons go with the window (the base destroys its child controls);
+// they must not report back to a half-destroyed bar.
+TToolBar::~TToolBar() {
+    Destroying();
+    FButtons.clear();
+    SetImages(nullptr);
+}
+
+TToolButton* TToolBar::Buttons(int index) const {
+    if (index < 0 || index >= ButtonCount())
+        throw EStringListError(Format(u"List index out of bounds (%s)", {IntToStr(index)}));
+    return FButtons[static_cast<size_t>(index)];
+}
+
+TToolButton* TToolBar::ButtonOfCommand(int id) const {
+    for (TToolButton* b : FButtons)
+        if (b->FCommandId == id) return b;
+    return nullptr;
+}
+
+void TToolBar::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    CreateSubClass(p, TOOLBARCLASSNAMEW);
+    // The control places and sizes the bar itself and draws its own edges.
+    p.Style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+    if (FFlat) p.Style |= TBSTYLE_FLAT;
+}
+
+void TToolBar::CreateHandleDone() {
+    SendMessageW(FHandle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(FHandle, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    SendMessageW(FHandle, TB_SETMAXTEXTROWS, FShowCaptions ? 1 : 0, 0);
+    FNativeImageSize = SIZE{0, 0};
+    if (FImages) {
+        FNativeImageSize = SIZE{FImages->Width(), FImages->Height()};
+        SendMessageW(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(FImages->Width(), FImages->Height()));
+        SendMessageW(FHandle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages->Handle()));
+    }
+    SendMessageW(FHandle, TB_SETBUTTONSIZE, 0, MAKELPARAM(FButtonWidth, FButtonHeight));
+    AddNativeButtons();
+    UpdateLayout();
+}
+
+TBBUTTON TToolBar::NativeButton(const TToolButton& b) const {
+    TBBUTTON nb{};
+    nb.idCommand = b.FCommandId;
+    nb.fsStyle = NativeStyle(b.FStyle);
+    nb.fsState = static_cast<BYTE>((b.FEnabled ? TBSTATE_ENABLED : 0) | (b.FVisible ? 0 : TBSTATE_HIDDEN));
+    if (IsSeparator(b.FStyle))
+        nb.iBitmap = b.FWidth > 0 ? b.FWidth : kSeparatorWidth; // a separator's width
+    else
+        nb.iBitmap = FImages && b.FImageIndex >= 0 ? b.FImageIndex : I_IMAGENONE;
+    nb.iString = FShowCaptions && !IsSeparator(b.FStyle) ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;
+    return nb;
+}
+
+void TToolBar::AddNativeButtons() {
+    for (int i = 0; i < ButtonCount(); ++i) {
+        TBBUTTON nb = NativeButton(*FButtons[static_cast<size_t>(i)]);
+        if (!SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&nb)))
+            throw EOutOfResources(u"Cannot add a button to the toolbar");
+    }
+}
+
+void TToolBar::InsertButton(TToolButton* button) {
+    FButtons.push_back(button);
+    button->FCommandId = FNextCommandId++;
+    if (!FHandle) return;
+    TBBUTTON nb = NativeButton(*button);
+    if (!SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(FButtons.size() - 1),
+                      reinterpret_cast<LPARAM>(&nb)))
+        throw EOutOfResources(u"Cannot add a button to the toolbar");
+    UpdateLayout();
+}
+
+void TToolBar::RemoveButton(TToolButton* button) {
+    auto it = std::find(FButtons.begin(), FButtons.end(), button);
+    if (it == FButtons.end()) return;
+    int index = static_cast<int>(it - FButtons.begin());
+    FButtons.erase(it);
+    if (FHandle && !IsDestroying()) {
+        SendMessageW(FHandle, TB_DELETEBUTTON, static_cast<WPARAM>(index), 0);
+        UpdateLayout();
+    }
+}
+
+// A change of style or of what the button shows replaces its native
+// button in place.
+void TToolBar::ButtonChanged(TToolButton* button) {
+    if (!FHandle || IsDestroying()) return;
+    int index = button->Index();
+    if (index < 0) return;
+    TBBUTTON nb = NativeButton(*button);
+    SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(FHandle, TB_DELETEBUTTON, static_cast<WPARAM>(index), 0);
+    LRESULT ok = SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&nb));
+    SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(FHandle, nullptr, TRUE);
+    if (!ok) throw EOutOfResources(u"Cannot add a button to the toolbar");
+    UpdateLayout();
+}
+
+void TToolBar::UpdateLayout() {
+    if (!FHandle || IsDestroying()) return;
+    int bottom = -1;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        TToolButton* b = FButtons[static_cast<size_t>(i)];
+        RECT r{};
+        if (!SendMessageW(FHandle, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r))) continue;
+        b->FLeft = r.left;
+        b->FTop = r.top;
+        b->FWidth = r.right - r.left;
+        b->FHeight = r.bottom - r.top;
+        if (b->FVisible) bottom = std::max<int>(bottom, r.bottom);
+    }
+    if (!FAutoSize || bottom < 0) return;
+    RECT window, client;
+    GetWindowRect(FHandle, &window);
+    GetClientRect(FHandle, &client);
+    int frame = (window.bottom - window.top) - (client.bottom - client.top);
+    if (bottom + frame != FHeight) SetBounds(FLeft, FTop, FWidth, bottom + frame);
+}
+
+void TToolBar::SetAutoSize(bool value) {
+    if (value == FAutoSize) return;
+    FAutoSize = value;
+    UpdateLayout();
+}
+
+void TToolBar::SetEdgeBorders(TEdgeBorders value) {
+    value &= ebLeft | ebTop | ebRight | ebBottom;
+    if (value == FEdgeBorders) return;
+    FEdgeBorders = value;
+    if (!FHandle) return;
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateLayout();
+}
+
+void TToolBar::SetImages(TCustomImageList* value) {
+    if (value == FImages) return;
+    if (FImages) {
+        FImages->UnRegisterChanges(&FImageChangeLink);
+        RemoveFreeNotification(FImages);
+    }
+    FImages = value;
+    if (FImages) {
+        FImages->RegisterChanges(&FImageChangeLink);
+        FreeNotification(FImages);
+    }
+    ImageListChanged();
+}
+
+// Images of another size change the buttons' size: the window is made
+// again. Otherwise the (possibly new) list is handed over and repainted.
+void TToolBar::ImageListChanged() {
+    if (!FHandle || IsDestroying()) return;
+    SIZE size = FImages ? SIZE{FImages->Width(), FImages->Height()} : SIZE{0, 0};
+    if (size.cx != FNativeImageSize.cx || size.cy != FNativeImageSize.cy) {
+        RecreateWnd();
+        return;
+    }
+    SendMessageW(FHandle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages ? FImages->Handle() : nullptr));
+    InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TToolBar::SetShowCaptions(bool value) {
+    if (value == FShowCaptions) return;
+    FShowCaptions = value;
+    RecreateWnd();
+}
+
+void TToolBar::SetFlat(bool value) {
+    if (value == FFlat) return;
+    FFlat = value;
+    RecreateWnd();
+}
+
+void TToolBar::SetButtonWidth(int value) {
+    if (value == FButtonWidth) return;
+    if (value < 1) throw Exception(u"Invalid button width");
+    FButtonWidth = value;
+    RecreateWnd();
+}
+
+void TToolBar::SetButtonHeight(int value) {
+    if (value == FButtonHeight) return;
+    if (value < 1) throw Exception(u"Invalid button height");
+    FButtonHeight = value;
+    RecreateWnd();
+}
+
+void TToolBar::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove && AComponent == FImages) {
+        FImages = nullptr; // it has let go of our link already
+        ImageListChanged();
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+void TToolBar::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_NCCALCSIZE: {
+        DefaultHandler(m);
+        // Both forms of the message start with the window's new rectangle,
+        // which becomes the client rectangle.
+        auto* r = reinterpret_cast<RECT*>(m.LParam);
+        if (FEdgeBorders & ebLeft) r->left += kEdgeSize;
+        if (FEdgeBorders & ebTop) r->top += kEdgeSize;
+        if (FEdgeBorders & ebRight) r->right -= kEdgeSize;
+        if (FEdgeBorders & ebBottom) r->bottom -= kEdgeSize;
+        return;
+    }
+    case WM_NCPAINT:
+        DefaultHandler(m);
+        PaintEdges();
+        return;
+    default: TWinControl::WndProc(m); break;
+    }
+}
+
+void TToolBar::PaintEdges() {
+    if (!FEdgeBorders) return;
+    HDC dc = GetWindowDC(FHandle);
+    if (!dc) return;
+    RECT r;
+    GetWindowRect(FHandle, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    UINT sides = ((FEdgeBorders & ebLeft) ? BF_LEFT : 0) | ((FEdgeBorders & ebTop) ? BF_TOP : 0) |
+                 ((FEdgeBorders & ebRight) ? BF_RIGHT : 0) | ((FEdgeBorders & ebBottom) ? BF_BOTTOM : 0);
+    DrawEdge(dc, &r, EDGE_ETCHED, sides);
+    ReleaseDC(FHandle, dc);
+}
+
+void TToolBar::CNCommand(TMessage& m) {
+    m.Result = 0;
+    TToolButton* b = ButtonOfCommand(LOWORD(m.WParam));
+    if (!b) return;
+    if (b->FStyle != TToolButtonStyle::tbsDropDown && b->FDropdownMenu)
+        b->CheckMenuDropdown();
+    else
+        b->Click();
+}
+
+void TToolBar::CNNotify(TMessage& m) {
+    auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    if (hdr->code == TBN_DROPDOWN) {
+        auto* nm = reinterpret_cast<NMTOOLBARW*>(m.LParam);
+        TToolButton* b = ButtonOfCommand(nm->iItem);
+        m.Result = TBDDRET_NODEFAULT;
+        if (b && b->CheckMenuDropdown()) m.Result = TBDDRET_DEFAULT;
+        return;
+    }
+    DefaultHandler(m);
+}
+
+void TToolBar::WMLButtonDown(TMessage& m) {
+    SendCancelMode(this);
+    DefaultHandler(m);
+}
+
+void TToolBar::WMLButtonDblClk(TMessage& m) {
+    SendCancelMode(this);
+    DefaultHandler(m);
+}
+
+void TToolBar::WMLButtonUp(TMessage& m) { DefaultHandler(m); }
+
+// ---------------------------------------------------------------- published
+
+namespace {
+
+TToolBar& TB(TPersistent& o) { return static_cast<TToolBar&>(o); }
+TToolButton& BT(TPersistent& o) { return static_cast<TToolButton&>(o); }
+
+} // namespace
+
+const TClassInfo TToolButton::StaticClass{
+    u"TToolButton",
+    &TControl::StaticClass,
+    {
+        {u"Action",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             r.Reference(v, &TBasicAction::StaticClass,
+                         [b = &BT(o)](TComponent* c) { b->SetAction(static_cast<TBasicAction*>(c)); });
+         }},
+        {u"DropdownMenu",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             r.Reference(v, &TPopupMenu::StaticClass,
+                         [b = &BT(o)](TComponent* c) { b->SetDropdownMenu(static_cast<TPopupMenu*>(c)); });
+         }},
+        {u"Style",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             BT(o).SetStyle(r.Enum<TToolButtonStyle>(v, {{u"tbsButton", TToolButtonStyle::tbsButton},
+                                                         {u"tbsDropDown", TToolButtonStyle::tbsDropDown},
+                                                         {u"tbsSeparator", TToolButtonStyle::tbsSeparator},
+                                                         {u"tbsDivider", TToolButtonStyle::tbsDivider}}));
+         }},
+        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { BT(o).SetCaption(r.Str(v)); }},
+        {u"ImageIndex", [](TPersistent& o, const TValue& v, TReader& r) { BT(o).SetImageIndex(r.Int32(v)); }},
+    },
+    VclFactory<TToolButton>};
+
+const TClassInfo TToolBar::StaticClass{
+    u"TToolBar",
+    &TWinControl::StaticClass,
+    {
+        {u"AutoSize", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetAutoSize(r.Boolean(v)); }},
+        {u"EdgeBorders",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             TB(o).SetEdgeBorders(
+                 r.Set(v, {{u"ebLeft", ebLeft}, {u"ebTop", ebTop}, {u"ebRight", ebRight}, {u"ebBottom", ebBottom}}));
+         }},
+        {u"Images",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             r.Reference(v, &TCustomImageList::StaticClass,
+                         [b = &TB(o)](TComponent* c) { b->SetImages(static_cast<TCustomImageList*>(c)); });
+         }},
+        {u"ShowCaptions", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetShowCaptions(r.Boolean(v)); }},
+        {u"Flat", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetFlat(r.Boolean(v)); }},
+        {u"ButtonWidth", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetButtonWidth(r.Int32(v)); }},
+        {u"ButtonHeight", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetButtonHeight(r.Int32(v)); }},
+    },
+    VclFactory<TToolBar>};
+
+TComCtrlsUnit::TComCtrlsUnit() = default;

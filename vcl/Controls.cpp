@@ -1,0 +1,382 @@
+// TControl: bounds, alignment requests, fonts, the mouse operations, and the
+// published tables of the control classes.
+#include "vcl/Controls.h"
+
+#include "vcl/FormReader.h"
+#include "vcl/Forms.h"
+
+// ---------------------------------------------------------------- helpers
+
+TShiftState KeyDataToShiftState(LPARAM keyData) {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (msg::AltDown(keyData)) s |= ssAlt;
+    return s;
+}
+
+TShiftState KeysToShiftState(WPARAM keys) {
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+TCustomForm* GetParentForm(const TControl* control) {
+    const TControl* c = control;
+    while (c && c->Parent()) c = c->Parent();
+    // dynamic_cast needs a non-const pointer for the result type.
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
+
+TAlign ReadAlign(TReader& r, const TValue& v) {
+    return r.Enum<TAlign>(v, {{u"alNone", TAlign::alNone},
+                              {u"alTop", TAlign::alTop},
+                              {u"alBottom", TAlign::alBottom},
+                              {u"alLeft", TAlign::alLeft},
+                              {u"alRight", TAlign::alRight},
+                              {u"alClient", TAlign::alClient}});
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+TControl& C(TPersistent& o) { return static_cast<TControl&>(o); }
+TWinControl& W(TPersistent& o) { return static_cast<TWinControl&>(o); }
+void Ignore(TPersistent&, const TValue&, TReader&) {}
+
+} // namespace
+
+const TClassInfo TControl::StaticClass{
+    u"TControl",
+    &TComponent::StaticClass,
+    {
+        {u"Left", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetLeft(r.Int32(v)); }},
+        {u"Top", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetTop(r.Int32(v)); }},
+        {u"Width", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetWidth(r.Int32(v)); }},
+        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetHeight(r.Int32(v)); }},
+        {u"ClientWidth", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetClientWidth(r.Int32(v)); }},
+        {u"ClientHeight", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetClientHeight(r.Int32(v)); }},
+        {u"Align", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetAlign(ReadAlign(r, v)); }},
+        {u"Visible", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetVisible(r.Boolean(v)); }},
+        {u"Enabled", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetEnabled(r.Boolean(v)); }},
+        {u"Color", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetColor(ReadColor(r, v)); }},
+        {u"Font", nullptr, [](TPersistent& o) -> TPersistent* { return &C(o).Font(); }},
+        {u"ParentFont", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetParentFont(r.Boolean(v)); }},
+        {u"Hint", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetHint(r.Str(v)); }},
+        // Tooltips are not shown by this library; the setting is accepted.
+        {u"ShowHint", [](TPersistent&, const TValue& v, TReader& r) { r.Boolean(v); }},
+        {u"ParentShowHint", [](TPersistent&, const TValue& v, TReader& r) { r.Boolean(v); }},
+        {u"BiDiMode",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             C(o).SetBiDiMode(r.Enum<TBiDiMode>(v, {{u"bdLeftToRight", TBiDiMode::bdLeftToRight},
+                                                    {u"bdRightToLeft", TBiDiMode::bdRightToLeft},
+                                                    {u"bdRightToLeftNoAlign", TBiDiMode::bdRightToLeftNoAlign},
+                                                    {u"bdRightToLeftReadingOnly",
+                                                     TBiDiMode::bdRightToLeftReadingOnly}}));
+         }},
+        {u"OnClick", [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnClick = r.Method<TNotifyEvent>(v); }},
+        {u"OnDblClick",
+         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnDblClick = r.Method<TNotifyEvent>(v); }},
+        {u"OnMouseDown",
+         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseDown = r.Method<TMouseEvent>(v); }},
+        {u"OnMouseMove",
+         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseMove = r.Method<TMouseMoveEvent>(v); }},
+        {u"OnMouseUp", [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseUp = r.Method<TMouseEvent>(v); }},
+    }};
+
+const TClassInfo TWinControl::StaticClass{
+    u"TWinControl",
+    &TControl::StaticClass,
+    {
+        {u"TabOrder", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetTabOrder(r.Int32(v)); }},
+        {u"TabStop", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetTabStop(r.Boolean(v)); }},
+        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetCaption(r.Str(v)); }},
+        {u"ImeName", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetImeName(r.Str(v)); }},
+        {u"ImeMode", Ignore},
+        {u"OnKeyDown", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyDown = r.Method<TKeyEvent>(v); }},
+        {u"OnKeyPress",
+         [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyPress = r.Method<TKeyPressEvent>(v); }},
+        {u"OnKeyUp", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyUp = r.Method<TKeyEvent>(v); }},
+        {u"OnEnter", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnEnter = r.Method<TNotifyEvent>(v); }},
+        {u"OnExit", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnExit = r.Method<TNotifyEvent>(v); }},
+    }};
+
+const TClassInfo TCustomControl::StaticClass{u"TCustomControl", &TWinControl::StaticClass};
+
+// ---------------------------------------------------------------- TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+    FFont.OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl() {
+    Destroying();
+    FFont.OnChange = nullptr;
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == FParent) return;
+    if (parent == this) throw Exception(u"A control cannot be its own parent");
+    if (FParent) FParent->RemoveControl(this);
+    if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    Invalidate();
+    BoundsUpdated();
+    RequestAlign();
+}
+
+RECT TControl::ClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
+int TControl::ClientWidth() const {
+    RECT r = ClientRect();
+    return r.right - r.left;
+}
+int TControl::ClientHeight() const {
+    RECT r = ClientRect();
+    return r.bottom - r.top;
+}
+void TControl::SetClientWidth(int v) { SetWidth(FWidth - ClientWidth() + v); }
+void TControl::SetClientHeight(int v) { SetHeight(FHeight - ClientHeight() + v); }
+
+void TControl::SetAlign(TAlign v) {
+    if (v == FAlign) return;
+    FAlign = v;
+    RequestAlign();
+}
+
+void TControl::RequestAlign() {
+    if (FParent && FAlign != TAlign::alNone) FParent->Realign();
+}
+
+void TControl::SetVisible(bool v) {
+    if (v == FVisible) return;
+    FVisible = v;
+    Invalidate();
+    RequestAlign();
+}
+
+void TControl::SetEnabled(bool v) {
+    if (v == FEnabled) return;
+    FEnabled = v;
+    Invalidate();
+}
+
+void TControl::SetColor(TColor v) {
+    if (v == FColor) return;
+    FColor = v;
+    Invalidate();
+}
+
+void TControl::SetParentFont(bool v) {
+    FParentFont = v;
+    if (v) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont || !FParent) return;
+    FTakingParentFont = true;
+    try {
+        FFont.Assign(FParent->Font());
+    } catch (...) {
+        FTakingParentFont = false;
+        throw;
+    }
+    FTakingParentFont = false;
+}
+
+// A font set on the control itself ends its following the parent's.
+void TControl::FontChanged() {
+    if (!FTakingParentFont) FParentFont = false;
+    Invalidate();
+}
+
+void TControl::SetBiDiMode(TBiDiMode v) { FBiDiMode = v; }
+bool TControl::UseRightToLeftAlignment() const { return FBiDiMode == TBiDiMode::bdRightToLeft; }
+bool TControl::UseRightToLeftReading() const {
+    return FBiDiMode != TBiDiMode::bdLeftToRight && FBiDiMode != TBiDiMode::bdRightToLeftNoAlign;
+}
+
+// A control without a window of its own lies at (Left, Top) in its parent's
+// client area.
+POINT TControl::ClientToScreen(POINT p) const {
+    if (auto* w = dynamic_cast<const TWinControl*>(this); w && w->HandleAllocated()) {
+        HWND h = const_cast<TWinControl*>(w)->Handle();
+        MapWindowPoints(h, nullptr, &p, 1);
+        return p;
+    }
+    p.x += FLeft;
+    p.y += FTop;
+    return FParent ? FParent->ClientToScreen(p) : p;
+}
+
+POINT TControl::ScreenToClient(POINT p) const {
+    if (auto* w = dynamic_cast<const TWinControl*>(this); w && w->HandleAllocated()) {
+        HWND h = const_cast<TWinControl*>(w)->Handle();
+        MapWindowPoints(nullptr, h, &p, 1);
+        return p;
+    }
+    if (FParent) p = FParent->ScreenToClient(p);
+    p.x -= FLeft;
+    p.y -= FTop;
+    return p;
+}
+
+void TControl::Invalidate() {
+    if (FParent && FParent->HandleAllocated()) {
+        RECT r = BoundsRect();
+        InvalidateRect(FParent->Handle(), &r, TRUE);
+    }
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+bool TControl::MouseCapture() const {
+    auto* w = dynamic_cast<const TWinControl*>(this);
+    return w && w->HandleAllocated() && GetCapture() == const_cast<TWinControl*>(w)->Handle();
+}
+
+void TControl::SetMouseCapture(bool v) {
+    auto* w = dynamic_cast<TWinControl*>(this);
+    if (!w) return; // only windowed controls take the capture
+    if (v) {
+        SetCapture(w->Handle());
+    } else if (MouseCapture()) {
+        ReleaseCapture();
+    }
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wp, LPARAM lp) {
+    TMessage m{msg, wp, lp, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_LBUTTONDOWN: WMLButtonDown(m); break;
+    case WM_LBUTTONDBLCLK: WMLButtonDblClk(m); break;
+    case WM_LBUTTONUP: WMLButtonUp(m); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: WMRButtonDown(m); break;
+    case WM_RBUTTONUP: WMRButtonUp(m); break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: WMMButtonDown(m); break;
+    case WM_MBUTTONUP: WMMButtonUp(m); break;
+    case WM_MOUSEMOVE: WMMouseMove(m); break;
+    case CM_CANCELMODE: CMCancelMode(m); break;
+    default: DefaultHandler(m); break;
+    }
+}
+
+void TControl::DefaultHandler(TMessage& m) { m.Result = 0; }
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+// Mouse messages. A left press first tells the form (CM_CANCELMODE goes to
+// the control that is active before the press, which the default handling
+// of a native control may change by taking the focus), then the default
+// handling, then the operations. Every press captures the mouse so that the
+// release comes back to the control that was pressed.
+void TControl::WMLButtonDown(TMessage& m) {
+    SendCancelMode(this);
+    DefaultHandler(m);
+    if (!MouseCapture()) SetMouseCapture(true);
+    FClicked = true;
+    MouseDown(TMouseButton::mbLeft, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::WMLButtonDblClk(TMessage& m) {
+    SendCancelMode(this);
+    DefaultHandler(m);
+    if (!MouseCapture()) SetMouseCapture(true);
+    DblClick();
+    MouseDown(TMouseButton::mbLeft, KeysToShiftState(m.WParam) | ssDouble, msg::XPos(m.LParam),
+              msg::YPos(m.LParam));
+}
+
+void TControl::WMLButtonUp(TMessage& m) {
+    DefaultHandler(m);
+    SetMouseCapture(false);
+    int x = msg::XPos(m.LParam), y = msg::YPos(m.LParam);
+    if (FClicked) {
+        FClicked = false;
+        RECT r = ClientRect();
+        POINT p{x, y};
+        if (PtInRect(&r, p)) Click();
+    }
+    MouseUp(TMouseButton::mbLeft, KeysToShiftState(m.WParam), x, y);
+}
+
+void TControl::WMRButtonDown(TMessage& m) {
+    DefaultHandler(m);
+    MouseDown(TMouseButton::mbRight, KeysToShiftState(m.WParam) | (m.Msg == WM_RBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
+              msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::WMRButtonUp(TMessage& m) {
+    DefaultHandler(m);
+    MouseUp(TMouseButton::mbRight, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::WMMButtonDown(TMessage& m) {
+    DefaultHandler(m);
+    MouseDown(TMouseButton::mbMiddle, KeysToShiftState(m.WParam) | (m.Msg == WM_MBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
+              msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::WMMButtonUp(TMessage& m) {
+    DefaultHandler(m);
+    MouseUp(TMouseButton::mbMiddle, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::WMMouseMove(TMessage& m) {
+    DefaultHandler(m);
+    MouseMove(KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
+}
+
+void TControl::CMCancelMode(TMessage& m) { m.Result = 0; }
+
+void TControl::SendCancelMode(TControl* sender) {
+    if (TCustomForm* form = GetParentForm(this)) form->SendCancelMode(sender);
+}
+
+void TControl::Loaded() {
+    TComponent::Loaded();
+    RequestAlign();
+}

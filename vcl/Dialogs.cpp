@@ -1,0 +1,124 @@
+#include "vcl/Dialogs.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "vcl/FormReader.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+UINT ButtonStyle(TMsgDlgButtons b) {
+    b &= mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore;
+    if (b == mbOK) return MB_OK;
+    if (b == (mbOK | mbCancel)) return MB_OKCANCEL;
+    if (b == (mbYes | mbNo)) return MB_YESNO;
+    if (b == (mbYes | mbNo | mbCancel)) return MB_YESNOCANCEL;
+    if (b == (mbRetry | mbCancel)) return MB_RETRYCANCEL;
+    if (b == (mbAbort | mbRetry | mbIgnore)) return MB_ABORTRETRYIGNORE;
+    throw Exception(u"MessageDlg: this set of buttons cannot be shown");
+}
+
+int ModalResult(int id) {
+    switch (id) {
+    case IDOK: return mrOk;
+    case IDCANCEL: return mrCancel;
+    case IDABORT: return mrAbort;
+    case IDRETRY: return mrRetry;
+    case IDIGNORE: return mrIgnore;
+    case IDYES: return mrYes;
+    case IDNO: return mrNo;
+    default: return mrNone;
+    }
+}
+
+} // namespace
+
+int MessageDlg(const String& msg, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/) {
+    UINT style = ButtonStyle(buttons);
+    String caption;
+    switch (type) {
+    case TMsgDlgType::mtWarning:
+        caption = u"Warning";
+        style |= MB_ICONWARNING;
+        break;
+    case TMsgDlgType::mtError:
+        caption = u"Error";
+        style |= MB_ICONERROR;
+        break;
+    case TMsgDlgType::mtInformation:
+        caption = u"Information";
+        style |= MB_ICONINFORMATION;
+        break;
+    case TMsgDlgType::mtConfirmation:
+        caption = u"Confirmation";
+        style |= MB_ICONQUESTION;
+        break;
+    case TMsgDlgType::mtCustom: caption = Application ? Application->Title() : String(); break;
+    }
+    TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+    HWND owner = active && active->HandleAllocated() ? active->Handle() : nullptr;
+    if (!owner) style |= MB_TASKMODAL;
+    // The system centres its box on the screen, owned or not (checked under
+    // Wine as well), so nothing moves it.
+    return ModalResult(MessageBoxW(owner, WStr(msg), WStr(caption), style));
+}
+
+// ---------------------------------------------------------------- TOpenDialog
+
+namespace {
+
+// The file name buffer: room for the longest path the system takes.
+constexpr size_t kFileNameBuffer = 32768;
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    std::vector<wchar_t> file(kFileNameBuffer, L'\0');
+    std::copy_n(FFileName.begin(), std::min(FFileName.size(), kFileNameBuffer - 1), file.begin());
+    // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
+    String filter = FFilter;
+    for (Char& c : filter)
+        if (c == u'|') c = u'\0';
+    filter.append(2, u'\0');
+
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+    if (!active && Application) active = Application->MainForm();
+    ofn.hwndOwner = active && active->HandleAllocated() ? active->Handle() : nullptr;
+    ofn.lpstrFilter = FFilter.empty() ? nullptr : WStr(filter);
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = FInitialDir.empty() ? nullptr : WStr(FInitialDir);
+    ofn.lpstrTitle = FTitle.empty() ? nullptr : WStr(FTitle);
+    ofn.lpstrDefExt = FDefaultExt.empty() ? nullptr : WStr(FDefaultExt);
+    ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+    if (GetOpenFileNameW(&ofn)) {
+        FFileName = FromW(file.data());
+        return true;
+    }
+    if (DWORD error = CommDlgExtendedError())
+        throw Exception(u"Cannot show the open dialog (error " + IntToStr(error) + u")");
+    return false;
+}
+
+const TClassInfo TOpenDialog::StaticClass{
+    u"TOpenDialog",
+    &TComponent::StaticClass,
+    {
+        {u"FileName",
+         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetFileName(r.Str(v)); }},
+        {u"Filter",
+         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetFilter(r.Str(v)); }},
+        {u"DefaultExt",
+         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetDefaultExt(r.Str(v)); }},
+        {u"InitialDir",
+         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetInitialDir(r.Str(v)); }},
+        {u"Title",
+         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetTitle(r.Str(v)); }},
+    },
+    VclFactory<TOpenDialog>};

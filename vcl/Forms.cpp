@@ -1,0 +1,338 @@
+// TCustomForm: the top-level window read from its form resource, its active
+// control, keyboard navigation and closing.
+#include "vcl/Forms.h"
+
+#include "vcl/FormReader.h"
+
+namespace {
+
+TCustomForm& F(TPersistent& o) { return static_cast<TCustomForm&>(o); }
+void Ignore(TPersistent&, const TValue&, TReader&) {}
+
+} // namespace
+
+TShortCut ShortCut(WORD key, TShiftState shift) {
+    TShortCut sc = static_cast<TShortCut>(key & 0xFF);
+    if (shift & ssShift) sc |= scShift;
+    if (shift & ssCtrl) sc |= scCtrl;
+    if (shift & ssAlt) sc |= scAlt;
+    return sc;
+}
+
+const TClassInfo TCustomForm::StaticClass{
+    u"TCustomForm",
+    &TWinControl::StaticClass,
+    {
+        {u"Position",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             F(o).SetPosition(r.Enum<TPosition>(v, {{u"poDesigned", TPosition::poDesigned},
+                                                    {u"poDefault", TPosition::poDefault},
+                                                    {u"poDefaultPosOnly", TPosition::poDefaultPosOnly},
+                                                    {u"poDefaultSizeOnly", TPosition::poDefaultSizeOnly},
+                                                    {u"poScreenCenter", TPosition::poScreenCenter},
+                                                    {u"poDesktopCenter", TPosition::poDesktopCenter},
+                                                    {u"poMainFormCenter", TPosition::poMainFormCenter},
+                                                    {u"poOwnerFormCenter", TPosition::poOwnerFormCenter}}));
+         }},
+        {u"ActiveControl",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             r.Reference(v, &TWinControl::StaticClass,
+                         [&f = F(o)](TComponent* c) { f.SetActiveControl(static_cast<TWinControl*>(c)); });
+         }},
+        // Settings of the designer that change nothing when the program runs.
+        {u"OldCreateOrder", Ignore},
+        {u"PixelsPerInch", Ignore},
+        {u"TextHeight", Ignore},
+        {u"Scaled", Ignore},
+        {u"DesignSize", Ignore},
+        {u"OnCreate", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnCreate = r.Method<TNotifyEvent>(v); }},
+        {u"OnDestroy",
+         [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnDestroy = r.Method<TNotifyEvent>(v); }},
+        {u"OnShow", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnShow = r.Method<TNotifyEvent>(v); }},
+        {u"OnClose", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnClose = r.Method<TCloseEvent>(v); }},
+    }};
+
+const TClassInfo TForm::StaticClass{u"TForm", &TCustomForm::StaticClass};
+
+// ---------------------------------------------------------------- life
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FColor = clBtnFace;
+    FParentFont = false;
+    FWidth = 320;
+    FHeight = 240;
+}
+
+TCustomForm::~TCustomForm() {
+    Destroying();
+    if (FCreated && OnDestroy) {
+        if (Application) {
+            Application->Guard([&] { OnDestroy(this); });
+        } else {
+            try {
+                OnDestroy(this);
+            } catch (...) {
+            }
+        }
+    }
+    // The main form going ends the message loop.
+    if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TCustomForm::InitializeForm() {
+    String name = ClassName();
+    for (Char& c : name) c = AsciiUpCase(c);
+    HMODULE module = GetModuleHandleW(nullptr);
+    if (HRSRC res = FindResourceW(module, WStr(name), MAKEINTRESOURCEW(10) /* RT_RCDATA */)) {
+        HGLOBAL data = LoadResource(module, res);
+        auto* p = static_cast<const uint8_t*>(data ? LockResource(data) : nullptr);
+        if (!p) throw EReadError(u"Cannot load the form resource " + name);
+        std::vector<uint8_t> bytes(p, p + SizeofResource(module, res));
+        String text = DecodeText(bytes);
+        bytes = {};
+        ReadComponentFromText(this, text, [](TComponent* c, TComponent* parent) {
+            auto* control = dynamic_cast<TControl*>(c);
+            auto* parentWin = dynamic_cast<TWinControl*>(parent);
+            if (control && parentWin) control->SetParent(parentWin);
+            else if (!control) c->SetParentComponent(parent);
+        });
+    }
+    DoCreate();
+}
+
+void TCustomForm::InitializeFormFromText(StringView text) {
+    ReadComponentFromText(this, text, [](TComponent* c, TComponent* parent) {
+        auto* control = dynamic_cast<TControl*>(c);
+        auto* parentWin = dynamic_cast<TWinControl*>(parent);
+        if (control && parentWin) control->SetParent(parentWin);
+        else if (!control) c->SetParentComponent(parent);
+    });
+    DoCreate();
+}
+
+// An error in OnCreate is shown like any other; the form stays usable.
+void TCustomForm::DoCreate() {
+    FCreated = true;
+    if (OnCreate) Application->Guard([&] { OnCreate(this); });
+}
+
+void TCustomForm::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    // Shown by SetVisible once positioned, never by CreateWindowEx.
+    p.Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (!FEnabled) p.Style |= WS_DISABLED;
+    p.ExStyle = WS_EX_CONTROLPARENT;
+    p.WndParent = nullptr;
+    p.WindowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+// A window made again (RecreateWnd) while the form is showing shows again.
+void TCustomForm::CreateHandleDone() {
+    if (FVisible) ShowWindow(FHandle, SW_SHOW);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == TOperation::opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+    TWinControl::Notification(AComponent, Operation);
+}
+
+// ---------------------------------------------------------------- showing
+
+void TCustomForm::ApplyPosition() {
+    int left = FLeft, top = FTop;
+    switch (FPosition) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+        left = (Screen->Width() - FWidth) / 2;
+        top = (Screen->Height() - FHeight) / 2;
+        break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+        TCustomForm* main = Application ? Application->MainForm() : nullptr;
+        if (main && main != this) {
+            left = main->Left() + (main->Width() - FWidth) / 2;
+            top = main->Top() + (main->Height() - FHeight) / 2;
+        } else {
+            left = (Screen->Width() - FWidth) / 2;
+            top = (Screen->Height() - FHeight) / 2;
+        }
+        break;
+    }
+    default: break;
+    }
+    SetBounds(left, top, FWidth, FHeight);
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (FHandle) {
+        BringWindowToTop(FHandle);
+        SetForegroundWindow(FHandle);
+    }
+}
+
+// A resource's Visible only records the wish; showing is for Show.
+void TCustomForm::SetVisible(bool v) {
+    if (IsLoading()) {
+        FVisible = v;
+        return;
+    }
+    if (!v) {
+        FVisible = false;
+        if (FHandle) ShowWindow(FHandle, SW_HIDE);
+        return;
+    }
+    if (FVisible && FHandle && IsWindowVisible(FHandle)) return;
+    FVisible = false; // a window made now stays hidden until placed
+    HandleNeeded();
+    if (!FShownOnce) {
+        FShownOnce = true;
+        ApplyPosition();
+    }
+    FVisible = true;
+    if (OnShow) OnShow(this);
+    if (FHandle && FVisible) ShowWindow(FHandle, SW_SHOW);
+}
+
+void TCustomForm::Close() {
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == TCloseAction::caNone) return;
+    if (Application && Application->MainForm() == this) {
+        if (action == TCloseAction::caFree)
+            Release();
+        else
+            Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case TCloseAction::caHide: Hide(); break;
+    case TCloseAction::caFree: Release(); break;
+    case TCloseAction::caMinimize:
+        if (FHandle) ShowWindow(FHandle, SW_MINIMIZE);
+        break;
+    default: break;
+    }
+}
+
+void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
+
+// ---------------------------------------------------------------- messages
+
+void TCustomForm::WndProc(TMessage& m) {
+    switch (m.Msg) {
+    case WM_CLOSE: WMClose(m); break;
+    case WM_ACTIVATE: WMActivate(m); break;
+    case WM_ENTERMENULOOP:
+        SendCancelMode(nullptr);
+        DefaultHandler(m);
+        break;
+    case CM_RELEASE:
+        // Nothing of this object may be touched after this.
+        delete this;
+        break;
+    default: TWinControl::WndProc(m); break;
+    }
+}
+
+void TCustomForm::WMClose(TMessage& m) {
+    m.Result = 0;
+    Close();
+}
+
+// The system puts the focus on the form itself; it belongs to the active
+// control, or the first one in tab order.
+void TCustomForm::WMActivate(TMessage& m) {
+    DefaultHandler(m);
+    if (LOWORD(m.WParam) == WA_INACTIVE || HIWORD(m.WParam) != 0) return;
+    TWinControl* target = FActiveControl;
+    if (!target || !target->CanFocus() || !target->HandleAllocated()) {
+        target = nullptr;
+        SelectNext(nullptr, true);
+        return;
+    }
+    ::SetFocus(target->Handle());
+}
+
+// ---------------------------------------------------------------- focus
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+    if (c == FActiveControl) return;
+    if (c && !IsLoading() && !c->CanFocus())
+        throw Exception(u"Cannot focus a disabled or invisible window");
+    if (c && FHandle && IsWindowVisible(FHandle) && GetActiveWindow() == FHandle && !IsLoading()) {
+        ::SetFocus(c->Handle()); // WM_SETFOCUS makes it active
+        return;
+    }
+    FActiveControl = c ? c->FocusOwner() : nullptr;
+}
+
+void TCustomForm::FocusControl(TWinControl* c) {
+    if (!c->CanFocus()) throw Exception(u"Cannot focus a disabled or invisible window");
+    if (FHandle && IsWindowVisible(FHandle)) {
+        ::SetFocus(c->Handle());
+        return;
+    }
+    FActiveControl = c->FocusOwner();
+}
+
+void TCustomForm::FocusChanged(TWinControl* focused) {
+    if (IsDestroying() || focused == FActiveControl || focused == this) return;
+    TWinControl* old = FActiveControl;
+    FActiveControl = focused;
+    if (old && old->OnExit) old->OnExit(old);
+    if (focused && focused == FActiveControl && focused->OnEnter) focused->OnEnter(focused);
+}
+
+void TCustomForm::DefocusControl(TWinControl* c) {
+    if (IsDestroying()) return;
+    for (TControl* a = FActiveControl; a; a = a->Parent())
+        if (a == c) {
+            FActiveControl = nullptr;
+            return;
+        }
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+    std::vector<TWinControl*> order;
+    // Depth first: a control, then the controls inside it, in tab order.
+    auto walk = [&order](auto& self, const std::vector<TWinControl*>& list) -> void {
+        for (TWinControl* c : list) {
+            order.push_back(c);
+            self(self, c->FTabList);
+        }
+    };
+    walk(walk, FTabList);
+    if (order.empty()) return;
+    int n = static_cast<int>(order.size());
+    int start = -1;
+    for (TWinControl* probe = current; probe && start < 0;) {
+        for (int i = 0; i < n; ++i)
+            if (order[static_cast<size_t>(i)] == probe) start = i;
+        TWinControl* owner = probe->FocusOwner();
+        probe = owner != probe ? owner : nullptr;
+    }
+    if (start < 0) start = forward ? n - 1 : 0;
+    for (int step = 1; step <= n; ++step) {
+        int i = ((forward ? start + step : start - step) % n + n) % n;
+        TWinControl* c = order[static_cast<size_t>(i)];
+        if (c == current) break;
+        if (c->TabStop() && c->CanFocus() && c->HandleAllocated()) {
+            FocusControl(c);
+            return;
+        }
+    }
+}
+
+void TCustomForm::SendCancelMode(TControl* sender) {
+    if (FActiveControl && !IsDestroying()) FActiveControl->Perform(CM_CANCELMODE, 0, msg::PackSender(sender));
+}
+
+bool TCustomForm::IsShortCut(WORD key, TShiftState shift) {
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == 0) return false;
+    TShortCut sc = ShortCut(key, shift);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* h = dynamic_cast<IShortCutHandler*>(Components(i)); h && h->IsShortCut(sc)) return true;
+    return false;
+}

@@ -1,0 +1,442 @@
+#include "vcl/Graphics.h"
+
+#include <cwctype>
+#include <utility>
+
+#include "vcl/FormReader.h"
+
+// ---------------------------------------------------------------- colours
+
+namespace {
+
+struct ColorName {
+    const char16_t* Name;
+    TColor Value;
+};
+
+constexpr ColorName kColorNames[] = {
+    {u"clBlack", clBlack},
+    {u"clMaroon", 0x000080},
+    {u"clGreen", 0x008000},
+    {u"clOlive", 0x008080},
+    {u"clNavy", 0x800000},
+    {u"clPurple", 0x800080},
+    {u"clTeal", 0x808000},
+    {u"clGray", 0x808080},
+    {u"clSilver", 0xC0C0C0},
+    {u"clRed", 0x0000FF},
+    {u"clLime", 0x00FF00},
+    {u"clYellow", 0x00FFFF},
+    {u"clBlue", 0xFF0000},
+    {u"clFuchsia", 0xFF00FF},
+    {u"clAqua", 0xFFFF00},
+    {u"clLtGray", 0xC0C0C0},
+    {u"clDkGray", 0x808080},
+    {u"clWhite", clWhite},
+    {u"clNone", clNone},
+    {u"clDefault", clDefault},
+    {u"clScrollBar", clScrollBar},
+    {u"clBackground", clBackground},
+    {u"clActiveCaption", clSystemColor | COLOR_ACTIVECAPTION},
+    {u"clInactiveCaption", clSystemColor | COLOR_INACTIVECAPTION},
+    {u"clMenu", clMenu},
+    {u"clWindow", clWindow},
+    {u"clWindowFrame", clSystemColor | COLOR_WINDOWFRAME},
+    {u"clMenuText", clMenuText},
+    {u"clWindowText", clWindowText},
+    {u"clCaptionText", clSystemColor | COLOR_CAPTIONTEXT},
+    {u"clActiveBorder", clSystemColor | COLOR_ACTIVEBORDER},
+    {u"clInactiveBorder", clSystemColor | COLOR_INACTIVEBORDER},
+    {u"clAppWorkSpace", clSystemColor | COLOR_APPWORKSPACE},
+    {u"clHighlight", clHighlight},
+    {u"clHighlightText", clHighlightText},
+    {u"clBtnFace", clBtnFace},
+    {u"clBtnShadow", clBtnShadow},
+    {u"clGrayText", clGrayText},
+    {u"clBtnText", clBtnText},
+    {u"clInactiveCaptionText", clSystemColor | COLOR_INACTIVECAPTIONTEXT},
+    {u"clBtnHighlight", clBtnHighlight},
+    {u"cl3DDkShadow", clSystemColor | COLOR_3DDKSHADOW},
+    {u"cl3DLight", clSystemColor | COLOR_3DLIGHT},
+    {u"clInfoText", clSystemColor | COLOR_INFOTEXT},
+    {u"clInfoBk", clInfoBk},
+};
+
+// Decimal, or hexadecimal after "$" or "0x", with an optional minus sign;
+// the whole text must be the number and fit 32 bits.
+bool ParseColorNumber(StringView s, TColor& color) {
+    bool negative = false;
+    size_t i = 0;
+    if (i < s.size() && s[i] == u'-') {
+        negative = true;
+        ++i;
+    }
+    int base = 10;
+    if (i < s.size() && s[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    uint64_t value = 0;
+    for (; i < s.size(); ++i) {
+        Char c = s[i];
+        int d;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        else return false;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (value > 0xFFFFFFFFull) return false;
+    }
+    // Hexadecimal colours are written as unsigned 32-bit patterns
+    // ("$FF00000F" is a system colour); decimal ones as signed numbers.
+    if (base == 10 && value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return false;
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    color = static_cast<TColor>(bits);
+    return true;
+}
+
+} // namespace
+
+COLORREF ColorToRGB(TColor color) {
+    if (color < 0) return GetSysColor(color & 0xFF);
+    return static_cast<COLORREF>(color);
+}
+
+bool IdentToColor(StringView ident, TColor& color) {
+    for (const ColorName& n : kColorNames)
+        if (SameTextAscii(n.Name, ident)) {
+            color = n.Value;
+            return true;
+        }
+    return ParseColorNumber(ident, color);
+}
+
+TColor ReadColor(TReader& r, const TValue& v) {
+    if (v.kind == TValue::Kind::Integer) {
+        // A stored system colour is the signed value of its 32-bit pattern;
+        // some writers store the unsigned one.
+        if (v.Int < INT32_MIN || v.Int > static_cast<int64_t>(UINT32_MAX)) r.BadValue(v);
+        return static_cast<TColor>(static_cast<uint32_t>(v.Int));
+    }
+    TColor c;
+    if (v.kind == TValue::Kind::Ident && IdentToColor(v.Str, c)) return c;
+    r.BadValue(v);
+}
+
+int ScreenPixelsPerInch() {
+    static const int ppi = [] {
+        HDC dc = GetDC(nullptr);
+        int v = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        return v > 0 ? v : 96;
+    }();
+    return ppi;
+}
+
+// ---------------------------------------------------------------- TFont
+
+namespace {
+
+int ReadCharset(TReader& r, const TValue& v) {
+    if (v.kind == TValue::Kind::Integer) {
+        if (v.Int < 0 || v.Int > 255) r.BadValue(v);
+        return static_cast<int>(v.Int);
+    }
+    return r.Enum<int>(v, {{u"ANSI_CHARSET", ANSI_CHARSET},
+                           {u"DEFAULT_CHARSET", DEFAULT_CHARSET},
+                           {u"SYMBOL_CHARSET", SYMBOL_CHARSET},
+                           {u"MAC_CHARSET", MAC_CHARSET},
+                           {u"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET},
+                           {u"HANGEUL_CHARSET", HANGEUL_CHARSET},
+                           {u"JOHAB_CHARSET", JOHAB_CHARSET},
+                           {u"GB2312_CHARSET", GB2312_CHARSET},
+                           {u"CHINESEBIG5_CHARSET", CHINESEBIG5_CHARSET},
+                           {u"GREEK_CHARSET", GREEK_CHARSET},
+                           {u"TURKISH_CHARSET", TURKISH_CHARSET},
+                           {u"VIETNAMESE_CHARSET", VIETNAMESE_CHARSET},
+                           {u"HEBREW_CHARSET", HEBREW_CHARSET},
+                           {u"ARABIC_CHARSET", ARABIC_CHARSET},
+                           {u"BALTIC_CHARSET", BALTIC_CHARSET},
+                           {u"RUSSIAN_CHARSET", RUSSIAN_CHARSET},
+                           {u"THAI_CHARSET", THAI_CHARSET},
+                           {u"EASTEUROPE_CHARSET", EASTEUROPE_CHARSET},
+                           {u"OEM_CHARSET", OEM_CHARSET}});
+}
+
+TFont& AsFont(TPersistent& p) { return static_cast<TFont&>(p); }
+
+} // namespace
+
+const TClassInfo TFont::StaticClass{
+    u"TFont",
+    &TPersistent::StaticClass,
+    {
+        {u"Name", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetName(r.Str(v)); }},
+        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetHeight(r.Int32(v)); }},
+        {u"Size", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetSize(r.Int32(v)); }},
+        {u"Color", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetColor(ReadColor(r, v)); }},
+        {u"Charset", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetCharset(ReadCharset(r, v)); }},
+        {u"Style",
+         [](TPersistent& o, const TValue& v, TReader& r) {
+             AsFont(o).SetStyle(
+                 r.Set(v, {{u"fsBold", fsBold}, {u"fsItalic", fsItalic}, {u"fsUnderline", fsUnderline},
+                           {u"fsStrikeOut", fsStrikeOut}}));
+         }},
+    }};
+
+TFont::TFont() = default;
+
+TFont::~TFont() {
+    if (FHandle) DeleteObject(FHandle);
+}
+
+void TFont::Assign(const TFont& other) {
+    if (&other == this) return;
+    if (FName == other.FName && FHeight == other.FHeight && FColor == other.FColor && FCharset == other.FCharset &&
+        FStyle == other.FStyle)
+        return; // no change: the GDI font stays
+    FName = other.FName;
+    FHeight = other.FHeight;
+    FColor = other.FColor;
+    FCharset = other.FCharset;
+    FStyle = other.FStyle;
+    Changed();
+}
+
+void TFont::SetName(const String& v) {
+    if (v == FName || v.empty()) return;
+    FName = v;
+    Changed();
+}
+
+void TFont::SetHeight(int v) {
+    if (v == FHeight) return;
+    FHeight = v;
+    Changed();
+}
+
+// Size and Height convert at the screen's resolution; a positive Height (a
+// cell height) gives a negative Size, as the conversion is the same.
+int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch()); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72)); }
+
+void TFont::SetColor(TColor v) {
+    if (v == FColor) return;
+    FColor = v;
+    Changed();
+}
+
+void TFont::SetCharset(int v) {
+    if (v == FCharset) return;
+    FCharset = v;
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles v) {
+    if (v == FStyle) return;
+    FStyle = v;
+    Changed();
+}
+
+HFONT TFont::Handle() const {
+    if (!FHandle) {
+        LOGFONTW lf{};
+        lf.lfHeight = FHeight;
+        lf.lfWeight = (FStyle & fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (FStyle & fsItalic) ? TRUE : FALSE;
+        lf.lfUnderline = (FStyle & fsUnderline) ? TRUE : FALSE;
+        lf.lfStrikeOut = (FStyle & fsStrikeOut) ? TRUE : FALSE;
+        lf.lfCharSet = static_cast<BYTE>(FCharset);
+        lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+        lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lf.lfPitchAndFamily = DEFAULT_PITCH;
+        String face = FName.substr(0, LF_FACESIZE - 1);
+        face.copy(reinterpret_cast<char16_t*>(lf.lfFaceName), face.size());
+        FHandle = CreateFontIndirectW(&lf);
+        if (!FHandle) FHandle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return FHandle;
+}
+
+// The listeners run before the old font goes, so one that holds it selected
+// in a DC can deselect it first (a selected object cannot be deleted).
+void TFont::Changed() {
+    HFONT old = std::exchange(FHandle, nullptr);
+    if (OnChange) OnChange(this);
+    if (old) DeleteObject(old);
+}
+
+// ---------------------------------------------------------------- TBrush, TPen
+
+TBrush::~TBrush() {
+    if (FHandle) DeleteObject(FHandle);
+}
+
+void TBrush::SetColor(TColor v) {
+    if (v == FColor && FStyle == TBrushStyle::bsSolid) return;
+    FColor = v;
+    FStyle = TBrushStyle::bsSolid; // giving a brush a colour makes it solid
+    Changed();
+}
+
+void TBrush::SetStyle(TBrushStyle v) {
+    if (v == FStyle) return;
+    FStyle = v;
+    Changed();
+}
+
+// A clear brush is the stock null brush, which is never deleted.
+HBRUSH TBrush::Handle() const {
+    if (FStyle == TBrushStyle::bsClear) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    if (!FHandle) FHandle = CreateSolidBrush(ColorToRGB(FColor));
+    return FHandle;
+}
+
+void TBrush::Changed() {
+    HBRUSH old = std::exchange(FHandle, nullptr);
+    if (OnChange) OnChange(this);
+    if (old) DeleteObject(old);
+}
+
+TPen::~TPen() {
+    if (FHandle) DeleteObject(FHandle);
+}
+
+void TPen::SetColor(TColor v) {
+    if (v == FColor) return;
+    FColor = v;
+    Changed();
+}
+
+void TPen::SetWidth(int v) {
+    if (v == FWidth || v < 0) return;
+    FWidth = v;
+    Changed();
+}
+
+HPEN TPen::Handle() const {
+    if (!FHandle) FHandle = CreatePen(PS_SOLID, FWidth, ColorToRGB(FColor));
+    return FHandle;
+}
+
+void TPen::Changed() {
+    HPEN old = std::exchange(FHandle, nullptr);
+    if (OnChange) OnChange(this);
+    if (old) DeleteObject(old);
+}
+
+// ---------------------------------------------------------------- TCanvas
+
+// Each of font, brush and pen is selected into the DC the first time a
+// drawing operation needs it; FOldX then holds what the DC had before and is
+// put back when the object changes, the DC changes or the canvas goes.
+TCanvas::TCanvas() {
+    FFont.OnChange = [this](TObject*) {
+        if (FOldFont) SelectObject(FHandle, std::exchange(FOldFont, nullptr));
+    };
+    FBrush.OnChange = [this](TObject*) {
+        if (FOldBrush) SelectObject(FHandle, std::exchange(FOldBrush, nullptr));
+    };
+    FPen.OnChange = [this](TObject*) {
+        if (FOldPen) SelectObject(FHandle, std::exchange(FOldPen, nullptr));
+    };
+}
+
+TCanvas::~TCanvas() { Deselect(); }
+
+void TCanvas::SetHandle(HDC dc) {
+    if (dc == FHandle) return;
+    Deselect();
+    FHandle = dc;
+}
+
+void TCanvas::Deselect() {
+    if (!FHandle) return;
+    if (FOldFont) SelectObject(FHandle, std::exchange(FOldFont, nullptr));
+    if (FOldBrush) SelectObject(FHandle, std::exchange(FOldBrush, nullptr));
+    if (FOldPen) SelectObject(FHandle, std::exchange(FOldPen, nullptr));
+}
+
+void TCanvas::RequireFont() {
+    if (!FHandle) throw Exception(u"Canvas does not allow drawing");
+    if (!FOldFont) FOldFont = SelectObject(FHandle, FFont.Handle());
+    SetTextColor(FHandle, ColorToRGB(FFont.Color()));
+}
+
+void TCanvas::RequireBrush() {
+    if (!FHandle) throw Exception(u"Canvas does not allow drawing");
+    if (!FOldBrush) FOldBrush = SelectObject(FHandle, FBrush.Handle());
+    if (FBrush.Style() == TBrushStyle::bsClear) {
+        SetBkMode(FHandle, TRANSPARENT);
+    } else {
+        SetBkMode(FHandle, OPAQUE);
+        SetBkColor(FHandle, ColorToRGB(FBrush.Color()));
+    }
+}
+
+void TCanvas::RequirePen() {
+    if (!FHandle) throw Exception(u"Canvas does not allow drawing");
+    if (!FOldPen) FOldPen = SelectObject(FHandle, FPen.Handle());
+}
+
+int TCanvas::TextWidth(StringView text) {
+    RequireFont();
+    SIZE sz{};
+    GetTextExtentPoint32W(FHandle, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &sz);
+    return sz.cx;
+}
+
+int TCanvas::TextHeight(StringView text) {
+    RequireFont();
+    SIZE sz{};
+    GetTextExtentPoint32W(FHandle, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &sz);
+    return sz.cy;
+}
+
+void TCanvas::TextOut(int x, int y, StringView text) {
+    RequireFont();
+    RequireBrush();
+    ExtTextOutW(FHandle, x, y, 0, nullptr, reinterpret_cast<const wchar_t*>(text.data()),
+                static_cast<UINT>(text.size()), nullptr);
+}
+
+void TCanvas::TextRect(const RECT& r, int x, int y, StringView text) {
+    RequireFont();
+    RequireBrush();
+    UINT options = ETO_CLIPPED;
+    if (FBrush.Style() != TBrushStyle::bsClear) options |= ETO_OPAQUE;
+    ExtTextOutW(FHandle, x, y, options, &r, reinterpret_cast<const wchar_t*>(text.data()),
+                static_cast<UINT>(text.size()), nullptr);
+}
+
+void TCanvas::FillRect(const RECT& r) {
+    RequireBrush();
+    ::FillRect(FHandle, &r, FBrush.Handle());
+}
+
+void TCanvas::FrameRect(const RECT& r) {
+    RequireBrush();
+    ::FrameRect(FHandle, &r, FBrush.Handle());
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    RequirePen();
+    MoveToEx(FHandle, x, y, nullptr);
+}
+
+void TCanvas::LineTo(int x, int y) {
+    RequirePen();
+    ::LineTo(FHandle, x, y);
+}
+
+void TCanvas::Rectangle(const RECT& r) {
+    RequirePen();
+    RequireBrush();
+    ::Rectangle(FHandle, r.left, r.top, r.right, r.bottom);
+}

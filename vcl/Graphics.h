@@ -1,0 +1,163 @@
+// Colours, fonts, brushes, pens and the canvas that painting code draws on.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "vcl/Classes.h"
+
+// An RGB colour (0x00BBGGRR) or, with the high bit set, a system colour index
+// in the low byte (clBtnFace ...), resolved at the moment of drawing.
+using TColor = int32_t;
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+constexpr TColor clScrollBar = clSystemColor | COLOR_SCROLLBAR;
+constexpr TColor clBackground = clSystemColor | COLOR_BACKGROUND;
+constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
+constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
+constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
+constexpr TColor clBtnShadow = clSystemColor | COLOR_BTNSHADOW;
+constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
+constexpr TColor clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT;
+constexpr TColor clHighlight = clSystemColor | COLOR_HIGHLIGHT;
+constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
+constexpr TColor clGrayText = clSystemColor | COLOR_GRAYTEXT;
+constexpr TColor clMenu = clSystemColor | COLOR_MENU;
+constexpr TColor clMenuText = clSystemColor | COLOR_MENUTEXT;
+constexpr TColor clInfoBk = clSystemColor | COLOR_INFOBK;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+
+COLORREF ColorToRGB(TColor color);
+// Identifier or number as a form resource stores it ("clBtnFace", "$00FF0000").
+bool IdentToColor(StringView ident, TColor& color);
+// The screen's logical pixels per inch (LOGPIXELSY), read once.
+int ScreenPixelsPerInch();
+
+enum TFontStyle : uint32_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint32_t;
+
+// A font description; Handle() makes (and caches) the GDI font. OnChange
+// fires after every change, so controls can pass the font to their window.
+class TFont : public TPersistent {
+    VCL_CLASS_INFO
+public:
+    TFont();
+    ~TFont() override;
+    TFont(const TFont&) = delete;
+    TFont& operator=(const TFont&) = delete;
+    void Assign(const TFont& other);
+
+    const String& Name() const { return FName; }
+    void SetName(const String& v);
+    // Negative: character height in pixels; positive: cell height.
+    int Height() const { return FHeight; }
+    void SetHeight(int v);
+    int Size() const;  // points, at the screen's pixels per inch
+    void SetSize(int points);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    int Charset() const { return FCharset; }
+    void SetCharset(int v);
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles v);
+
+    HFONT Handle() const;
+    // Fires after every change, before the old GDI font is deleted (so a
+    // canvas holding it selected can put its DC's original back first).
+    TNotifyEvent OnChange;
+
+private:
+    String FName = u"MS Sans Serif";
+    int FHeight = -11;
+    TColor FColor = clWindowText;
+    int FCharset = DEFAULT_CHARSET;
+    TFontStyles FStyle = 0;
+    mutable HFONT FHandle = nullptr;
+    void Changed();
+};
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+class TBrush : public TPersistent {
+public:
+    ~TBrush() override;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    TBrushStyle Style() const { return FStyle; }
+    void SetStyle(TBrushStyle v);
+    HBRUSH Handle() const;
+    // Fires after a change, before the old GDI object is deleted (a canvas
+    // that has it selected puts its DC's original back first).
+    TNotifyEvent OnChange;
+
+private:
+    TColor FColor = clWhite;
+    TBrushStyle FStyle = TBrushStyle::bsSolid;
+    mutable HBRUSH FHandle = nullptr;
+    void Changed();
+};
+
+class TPen : public TPersistent {
+public:
+    ~TPen() override;
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    int Width() const { return FWidth; }
+    void SetWidth(int v);
+    HPEN Handle() const;
+    // As TBrush::OnChange.
+    TNotifyEvent OnChange;
+
+private:
+    TColor FColor = clBlack;
+    int FWidth = 1;
+    mutable HPEN FHandle = nullptr;
+    void Changed();
+};
+
+// Drawing on a device context. A canvas does not own its DC: the painting
+// code that has one (BeginPaint, GetDC) hands it over and takes it back.
+// The canvas selects its font, brush and pen into the DC lazily and restores
+// the DC's originals when the handle changes or the canvas goes away.
+class TCanvas : public TPersistent {
+public:
+    TCanvas();
+    ~TCanvas() override;
+    HDC Handle() const { return FHandle; }
+    void SetHandle(HDC dc);
+
+    TFont& Font() { return FFont; }
+    TBrush& Brush() { return FBrush; }
+    TPen& Pen() { return FPen; }
+
+    int TextWidth(StringView text);
+    int TextHeight(StringView text);
+    void TextOut(int x, int y, StringView text);
+    // Text clipped to the rectangle, drawn from (x, y), background filled
+    // with the brush unless the brush is clear.
+    void TextRect(const RECT& r, int x, int y, StringView text);
+    void FillRect(const RECT& r);
+    void FrameRect(const RECT& r);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Rectangle(const RECT& r);
+
+private:
+    HDC FHandle = nullptr;
+    TFont FFont;
+    TBrush FBrush;
+    TPen FPen;
+    HGDIOBJ FOldFont = nullptr, FOldBrush = nullptr, FOldPen = nullptr;
+    void RequireFont();
+    void RequireBrush();
+    void RequirePen();
+    void Deselect();
+};
+
+class TReader;
+struct TValue;
+// A colour property in a form resource: an identifier (clBtnFace) or a number.
+TColor ReadColor(TReader& r, const TValue& v);

@@ -1,0 +1,159 @@
+#include "vcl/MenuDraw.h"
+
+#include <algorithm>
+
+namespace {
+
+// Space around the text of an owner-drawn item, in pixels.
+constexpr int kTextGap = 4;       // after the check column, and at the right end
+constexpr int kShortCutGap = 24;  // between caption and shortcut text
+
+// The menu font as the user set it; the caller deletes it.
+HFONT CreateMenuFont() {
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+        if (HFONT font = CreateFontIndirectW(&ncm.lfMenuFont)) return font;
+    return nullptr; // the DC's own font serves
+}
+
+// Selects the menu font into a DC for the lifetime of the object.
+class MenuFontSelection {
+public:
+    explicit MenuFontSelection(HDC dc) : FDC(dc), FFont(CreateMenuFont()) {
+        if (FFont) FOld = SelectObject(FDC, FFont);
+    }
+    ~MenuFontSelection() {
+        if (FFont) {
+            SelectObject(FDC, FOld);
+            DeleteObject(FFont);
+        }
+    }
+    MenuFontSelection(const MenuFontSelection&) = delete;
+    MenuFontSelection& operator=(const MenuFontSelection&) = delete;
+
+private:
+    HDC FDC;
+    HFONT FFont;
+    HGDIOBJ FOld = nullptr;
+};
+
+UINT PrefixFlags(const TMenuItem& item, UINT state) {
+    if (!item.ShowAccelChar()) return DT_NOPREFIX;
+    // The system hides access-key underlines until the keyboard is used.
+    return (state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
+}
+
+SIZE TextExtent(HDC dc, const String& text, UINT flags) {
+    RECT r{0, 0, 0, 0};
+    String measured = text.empty() ? String(u" ") : text; // an empty caption keeps a line's height
+    DrawTextW(dc, WStr(measured), static_cast<int>(measured.size()), &r, flags | DT_CALCRECT | DT_SINGLELINE);
+    SIZE s{r.right - r.left, r.bottom - r.top};
+    if (text.empty()) s.cx = 0;
+    return s;
+}
+
+int CheckColumnWidth() { return std::max(GetSystemMetrics(SM_CXMENUCHECK), 13) + kTextGap; }
+
+// A check mark in the text colour, centred in `box`.
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF color) {
+    int size = std::min<int>(box.right - box.left, box.bottom - box.top) / 2;
+    if (size < 4) size = 4;
+    int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 2, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    POINT pts[3] = {{cx - size / 2, cy}, {cx - size / 6, cy + size / 3}, {cx + size / 2, cy - size / 3}};
+    Polyline(dc, pts, 3);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+} // namespace
+
+String NativeMenuItemText(const TMenuItem& item) {
+    String text;
+    if (item.ShowAccelChar()) {
+        text = item.Caption();
+    } else {
+        text.reserve(item.Caption().size() + 4);
+        for (Char c : item.Caption()) {
+            text += c;
+            if (c == u'&') text += u'&';
+        }
+    }
+    String shortCut = ShortCutToText(item.ShortCut());
+    if (!shortCut.empty()) text += u"\t" + shortCut;
+    return text;
+}
+
+Char MenuItemAccelChar(const TMenuItem& item) {
+    if (!item.ShowAccelChar()) return 0;
+    const String& c = item.Caption();
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        if (c[i] != u'&') continue;
+        if (c[i + 1] == u'&') {
+            ++i; // "&&" is a literal "&"
+            continue;
+        }
+        wchar_t ch[2] = {static_cast<wchar_t>(c[i + 1]), 0};
+        CharUpperW(ch);
+        return static_cast<Char>(ch[0]);
+    }
+    return 0;
+}
+
+void MeasureMenuItem(const TMenuItem& item, UINT& width, UINT& height) {
+    HDC dc = GetDC(nullptr);
+    {
+        MenuFontSelection font(dc);
+        SIZE caption = TextExtent(dc, item.Caption(), PrefixFlags(item, 0));
+        if (item.IsLine()) {
+            width = 0;
+            height = static_cast<UINT>(std::max<int>(caption.cy / 2, 4));
+        } else {
+            int w = CheckColumnWidth() + caption.cx + kTextGap;
+            String shortCut = ShortCutToText(item.ShortCut());
+            if (!shortCut.empty()) w += kShortCutGap + TextExtent(dc, shortCut, DT_NOPREFIX).cx;
+            width = static_cast<UINT>(w);
+            height = static_cast<UINT>(std::max<int>(caption.cy + 6, GetSystemMetrics(SM_CYMENUCHECK)));
+        }
+    }
+    ReleaseDC(nullptr, dc);
+}
+
+void DrawMenuItem(const TMenuItem& item, HDC dc, const RECT& rect, UINT state) {
+    const bool selected = (state & ODS_SELECTED) != 0;
+    const bool disabled = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
+
+    RECT r = rect;
+    if (item.IsLine()) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
+        RECT line{r.left + 2, (r.top + r.bottom) / 2 - 1, r.right - 2, (r.top + r.bottom) / 2 + 1};
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
+
+    FillRect(dc, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    COLORREF textColor = GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    if (disabled && selected && textColor == GetSysColor(COLOR_HIGHLIGHT)) textColor = GetSysColor(COLOR_MENU);
+
+    MenuFontSelection font(dc);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColor = SetTextColor(dc, textColor);
+
+    const int checkWidth = CheckColumnWidth();
+    if (item.Checked()) DrawCheckMark(dc, RECT{r.left, r.top, r.left + checkWidth - kTextGap, r.bottom}, textColor);
+
+    RECT text{r.left + checkWidth, r.top, r.right - kTextGap, r.bottom};
+    const String& caption = item.Caption();
+    DrawTextW(dc, WStr(caption), static_cast<int>(caption.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | PrefixFlags(item, state));
+    String shortCut = ShortCutToText(item.ShortCut());
+    if (!shortCut.empty())
+        DrawTextW(dc, WStr(shortCut), static_cast<int>(shortCut.size()), &text,
+                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // Images (ImageIndex) are left out until the library has an image list.
+
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+}

@@ -1,0 +1,70 @@
+// Window messages as the class library passes them along, and the library's
+// own message numbers. Every message id and every packing of wParam/lParam
+// that the library relies on lives here.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// A message on its way through a control's WndProc. Handlers set Result; a
+// handler that does not want the default handling to run simply does not
+// call it.
+struct TMessage {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    LRESULT Result;
+};
+
+// The library's own messages, sent between its controls.
+enum : UINT {
+    CM_BASE = 0xB000,
+    CM_ACTIVATE = CM_BASE + 0,
+    CM_DEACTIVATE = CM_BASE + 1,
+    CM_GOTFOCUS = CM_BASE + 2,
+    CM_LOSTFOCUS = CM_BASE + 3,
+    // Sent by a form to its active control when the left button goes down on
+    // one of its controls (LParam: the TControl* pressed) or when a menu is
+    // entered (LParam 0).
+    CM_CANCELMODE = CM_BASE + 4,
+    // Posted by a form to itself by Release: the form deletes itself when it
+    // arrives, after the handler that asked has returned.
+    CM_RELEASE = CM_BASE + 5,
+    // Notifications a parent window receives from a child (WM_COMMAND,
+    // WM_NOTIFY, WM_DRAWITEM ...) are reflected to the child's control as
+    // CN_BASE + the original message id.
+    CN_BASE = 0xBC00,
+    CN_COMMAND = CN_BASE + WM_COMMAND,
+    CN_NOTIFY = CN_BASE + WM_NOTIFY,
+    CN_DRAWITEM = CN_BASE + WM_DRAWITEM,
+    CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM,
+    CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT,
+    CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX,
+    CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC,
+};
+
+class TControl;
+
+// Unpacking of the packed parameters the library reads.
+namespace msg {
+// Mouse messages: signed client coordinates in the low and high words.
+inline int XPos(LPARAM lp) { return static_cast<int16_t>(LOWORD(lp)); }
+inline int YPos(LPARAM lp) { return static_cast<int16_t>(HIWORD(lp)); }
+inline LPARAM PackPoint(int x, int y) {
+    return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+                               (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16));
+}
+// Key messages: bit 29 of the key data is the context code (Alt held).
+constexpr LPARAM kAltContextBit = LPARAM(1) << 29;
+inline bool AltDown(LPARAM keyData) { return (keyData & kAltContextBit) != 0; }
+// Key messages: the character or virtual key in the low 16 bits of wParam.
+inline uint16_t KeyCode(WPARAM wp) { return static_cast<uint16_t>(wp & 0xFFFF); }
+inline void SetKeyCode(WPARAM& wp, uint16_t key) { wp = (wp & ~WPARAM(0xFFFF)) | key; }
+// WM_COMMAND from a control: notification code and control window.
+inline UINT NotifyCode(WPARAM wp) { return HIWORD(wp); }
+inline HWND ControlWindow(LPARAM lp) { return reinterpret_cast<HWND>(lp); }
+// CM_CANCELMODE: the control pressed, or null.
+inline TControl* CancelModeSender(LPARAM lp) { return reinterpret_cast<TControl*>(lp); }
+inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }
+} // namespace msg

@@ -1,0 +1,370 @@
+#include "vcl/Registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+const TClassInfo TRegistry::StaticClass{u"TRegistry", &TObject::StaticClass};
+const TClassInfo TRegIniFile::StaticClass{u"TRegIniFile", &TRegistry::StaticClass};
+
+namespace {
+
+// The predefined root handles are not real handles: they are never closed.
+bool IsPredefinedKey(HKEY key) {
+    const auto value = reinterpret_cast<ULONG_PTR>(key);
+    return value >= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) &&
+           value <= reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT) + 0xFF;
+}
+
+// A key handle closed when it goes out of scope. Opening "" below a key may
+// give back the very handle it was opened from, which the owner of that
+// handle still needs; such a handle, and a predefined one, is not closed.
+class KeyHandle {
+public:
+    KeyHandle() = default;
+    ~KeyHandle() { Reset(); }
+    KeyHandle(const KeyHandle&) = delete;
+    KeyHandle& operator=(const KeyHandle&) = delete;
+
+    HKEY Get() const { return FKey; }
+    void Reset() {
+        if (FKey && FOwned) RegCloseKey(FKey);
+        FKey = nullptr;
+    }
+    // Takes a handle that RegOpenKeyExW/RegCreateKeyExW returned for a path
+    // below `parent`.
+    void Adopt(HKEY key, HKEY parent) {
+        Reset();
+        FKey = key;
+        FOwned = key != parent && !IsPredefinedKey(key);
+    }
+
+private:
+    HKEY FKey = nullptr;
+    bool FOwned = false;
+};
+
+String SysErrorMessage(LONG code) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    String text = buffer ? FromW(buffer, length) : String();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
+                             text.back() == u'.'))
+        text.pop_back();
+    if (text.empty()) text = u"system error";
+    return text + u" (" + IntToStr(code) + u")";
+}
+
+// One value's type and raw data. Returns the system's code:
+// ERROR_FILE_NOT_FOUND when there is no such value.
+LONG QueryValue(HKEY key, const String& name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 512;
+    for (;;) {
+        data.resize(size);
+        DWORD got = size;
+        LONG result = RegQueryValueExW(key, WStr(name), nullptr, &type, data.data(), &got);
+        if (result == ERROR_MORE_DATA) {
+            // The value may grow again between two calls; loop until it fits.
+            size = std::max<DWORD>(got, size * 2);
+            continue;
+        }
+        if (result == ERROR_SUCCESS) data.resize(got);
+        return result;
+    }
+}
+
+// The text of REG_SZ/REG_EXPAND_SZ data: UTF-16 units up to the first zero
+// (an odd trailing byte cannot be part of a unit and is dropped).
+String TextOf(const std::vector<BYTE>& data) {
+    String text(data.size() / sizeof(Char), u'\0');
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(Char));
+    size_t zero = text.find(u'\0');
+    if (zero != String::npos) text.resize(zero);
+    return text;
+}
+
+String RootName(HKEY root) {
+    if (root == HKEY_CURRENT_USER) return u"HKEY_CURRENT_USER";
+    if (root == HKEY_LOCAL_MACHINE) return u"HKEY_LOCAL_MACHINE";
+    if (root == HKEY_CLASSES_ROOT) return u"HKEY_CLASSES_ROOT";
+    if (root == HKEY_USERS) return u"HKEY_USERS";
+    if (root == HKEY_CURRENT_CONFIG) return u"HKEY_CURRENT_CONFIG";
+    return u"(root key)";
+}
+
+String JoinPath(const String& parent, const String& child) {
+    if (parent.empty()) return child;
+    if (child.empty()) return parent;
+    return parent + u"\\" + child;
+}
+
+// The value names of `key` in enumeration order.
+void EnumValueNames(HKEY key, TStrings& names, const String& keyDisplayName) {
+    DWORD maxNameLength = 0;
+    LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   &maxNameLength, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(u"Failed to read the value names of %s: %s",
+                                        {keyDisplayName, SysErrorMessage(result)}));
+    std::vector<wchar_t> buffer(maxNameLength + 1);
+    for (DWORD index = 0;;) {
+        DWORD length = static_cast<DWORD>(buffer.size());
+        result = RegEnumValueW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS) return;
+        if (result == ERROR_MORE_DATA) {
+            // A longer name was added meanwhile; the system's limit is 16383.
+            buffer.resize(std::max<size_t>(buffer.size() * 2, 16384));
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            throw ERegistryException(Format(u"Failed to read the value names of %s: %s",
+                                            {keyDisplayName, SysErrorMessage(result)}));
+        names.Add(FromW(buffer.data(), length));
+        ++index;
+    }
+}
+
+// Reads a text value; false when it does not exist.
+bool ReadText(HKEY key, const String& name, String& value, const String& keyDisplayName) {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    LONG result = QueryValue(key, name, type, data);
+    if (result == ERROR_FILE_NOT_FOUND) return false;
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(u"Failed to read the registry value '%s' in %s: %s",
+                                        {name, keyDisplayName, SysErrorMessage(result)}));
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw ERegistryException(
+            Format(u"Invalid data type for the registry value '%s' in %s", {name, keyDisplayName}));
+    value = TextOf(data);
+    return true;
+}
+
+void WriteText(HKEY key, const String& name, const String& value, const String& keyDisplayName) {
+    const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(Char));
+    LONG result = RegSetValueExW(key, WStr(name), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size);
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(u"Failed to set the registry value '%s' in %s: %s",
+                                        {name, keyDisplayName, SysErrorMessage(result)}));
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- TRegistry
+
+TRegistry::TRegistry(REGSAM access) : FAccess(access) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(HKEY value) {
+    if (value == FRootKey) return;
+    CloseKey();
+    FRootKey = value;
+}
+
+void TRegistry::CloseKey() {
+    if (FCurrentKey && FCurrentKey != FRootKey && !IsPredefinedKey(FCurrentKey)) RegCloseKey(FCurrentKey);
+    FCurrentKey = nullptr;
+    FCurrentPath.clear();
+}
+
+HKEY TRegistry::BaseKeyFor(const String& key, String& relative, String& fullPath) const {
+    if (!key.empty() && key.front() == u'\\') {
+        relative = key.substr(1);
+        fullPath = relative;
+        return FRootKey;
+    }
+    relative = key;
+    if (FCurrentKey) {
+        fullPath = JoinPath(FCurrentPath, key);
+        return FCurrentKey;
+    }
+    fullPath = key;
+    return FRootKey;
+}
+
+bool TRegistry::OpenKey(const String& key, bool canCreate) {
+    String relative, fullPath;
+    HKEY base = BaseKeyFor(key, relative, fullPath);
+    HKEY opened = nullptr;
+    LONG result;
+    // An empty path opens the base key itself, which always exists.
+    if (canCreate && !relative.empty())
+        result = RegCreateKeyExW(base, WStr(relative), 0, nullptr, REG_OPTION_NON_VOLATILE, FAccess, nullptr,
+                                 &opened, nullptr);
+    else
+        result = RegOpenKeyExW(base, WStr(relative), 0, FAccess, &opened);
+    FLastError = result;
+    if (result != ERROR_SUCCESS) return false;
+
+    // "" below the open key may give back the open key's own handle.
+    if (opened == FCurrentKey) return true;
+    CloseKey();
+    FCurrentKey = opened;
+    FCurrentPath = fullPath;
+    return true;
+}
+
+bool TRegistry::KeyExists(const String& key) const {
+    String relative, fullPath;
+    HKEY base = BaseKeyFor(key, relative, fullPath);
+    HKEY opened = nullptr;
+    LONG result = RegOpenKeyExW(base, WStr(relative), 0, KEY_QUERY_VALUE, &opened);
+    if (result == ERROR_SUCCESS) {
+        KeyHandle handle;
+        handle.Adopt(opened, base);
+        return true;
+    }
+    return result == ERROR_ACCESS_DENIED; // there, but not ours to read
+}
+
+bool TRegistry::DeleteKey(const String& key) {
+    String relative, fullPath;
+    HKEY base = BaseKeyFor(key, relative, fullPath);
+    // An empty path would empty the base key instead of deleting a subkey.
+    if (relative.empty()) return false;
+    FLastError = RegDeleteTreeW(base, WStr(relative));
+    return FLastError == ERROR_SUCCESS;
+}
+
+HKEY TRegistry::OpenedKey() const {
+    if (!FCurrentKey) throw ERegistryException(u"No registry key is open");
+    return FCurrentKey;
+}
+
+String TRegistry::KeyDisplayName(const String& path) const { return JoinPath(RootName(FRootKey), path); }
+
+void TRegistry::GetValueNames(TStrings& names) const {
+    HKEY key = OpenedKey();
+    names.BeginUpdate();
+    try {
+        names.Clear();
+        EnumValueNames(key, names, KeyDisplayName(FCurrentPath));
+    } catch (...) {
+        names.EndUpdate();
+        throw;
+    }
+    names.EndUpdate();
+}
+
+bool TRegistry::ValueExists(const String& name) const {
+    return RegQueryValueExW(OpenedKey(), WStr(name), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool TRegistry::TryReadString(const String& name, String& value) const {
+    return ReadText(OpenedKey(), name, value, KeyDisplayName(FCurrentPath));
+}
+
+String TRegistry::ReadString(const String& name) const {
+    String value;
+    TryReadString(name, value);
+    return value;
+}
+
+void TRegistry::WriteString(const String& name, const String& value) {
+    WriteText(OpenedKey(), name, value, KeyDisplayName(FCurrentPath));
+}
+
+bool TRegistry::DeleteValue(const String& name) {
+    FLastError = RegDeleteValueW(OpenedKey(), WStr(name));
+    return FLastError == ERROR_SUCCESS;
+}
+
+// --------------------------------------------------------------- TRegIniFile
+
+TRegIniFile::TRegIniFile(const String& fileName, REGSAM access) : TRegistry(access), FFileName(fileName) {
+    SetRootKey(HKEY_CURRENT_USER);
+    // From the root, whether or not the name starts with "\".
+    String path = !fileName.empty() && fileName.front() == u'\\' ? fileName : u"\\" + fileName;
+    if (!OpenKey(path, true))
+        throw ERegistryException(Format(u"Failed to open or create the registry key %s: %s",
+                                        {KeyDisplayName(path.substr(1)), SysErrorMessage(LastError())}));
+}
+
+namespace {
+
+// Opens `section` below `key` for reading; false when it does not exist.
+bool OpenSection(HKEY key, const String& section, KeyHandle& handle, const String& sectionDisplayName) {
+    HKEY opened = nullptr;
+    LONG result = RegOpenKeyExW(key, WStr(section), 0, KEY_READ, &opened);
+    if (result == ERROR_FILE_NOT_FOUND) return false;
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(u"Failed to open the registry key %s: %s",
+                                        {sectionDisplayName, SysErrorMessage(result)}));
+    handle.Adopt(opened, key);
+    return true;
+}
+
+} // namespace
+
+void TRegIniFile::ReadSection(const String& section, TStrings& names) const {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    names.BeginUpdate();
+    try {
+        names.Clear();
+        KeyHandle handle;
+        if (OpenSection(key, section, handle, where)) EnumValueNames(handle.Get(), names, where);
+    } catch (...) {
+        names.EndUpdate();
+        throw;
+    }
+    names.EndUpdate();
+}
+
+void TRegIniFile::ReadSectionValues(const String& section, TStrings& values) const {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    values.BeginUpdate();
+    try {
+        values.Clear();
+        KeyHandle handle;
+        if (OpenSection(key, section, handle, where)) {
+            TStringList names;
+            EnumValueNames(handle.Get(), names, where);
+            for (int i = 0; i < names.Count(); ++i) {
+                String text;
+                // A value deleted since the listing reads as empty: left out.
+                if (ReadText(handle.Get(), names[i], text, where) && !text.empty())
+                    values.Add(names[i] + u"=" + text);
+            }
+        }
+    } catch (...) {
+        values.EndUpdate();
+        throw;
+    }
+    values.EndUpdate();
+}
+
+void TRegIniFile::EraseSection(const String& section) {
+    LONG result = RegDeleteTreeW(OpenedKey(), WStr(section));
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
+        throw ERegistryException(Format(u"Failed to delete the registry key %s: %s",
+                                        {KeyDisplayName(JoinPath(CurrentPath(), section)), SysErrorMessage(result)}));
+}
+
+String TRegIniFile::ReadString(const String& section, const String& ident, const String& defaultValue) const {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    KeyHandle handle;
+    String value;
+    if (OpenSection(key, section, handle, where) && ReadText(handle.Get(), ident, value, where)) return value;
+    return defaultValue;
+}
+
+void TRegIniFile::WriteString(const String& section, const String& ident, const String& value) {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    HKEY created = nullptr;
+    LONG result = RegCreateKeyExW(key, WStr(section), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                  &created, nullptr);
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(
+            Format(u"Failed to create the registry key %s: %s", {where, SysErrorMessage(result)}));
+    KeyHandle handle;
+    handle.Adopt(created, key);
+    WriteText(handle.Get(), ident, value, where);
+}
