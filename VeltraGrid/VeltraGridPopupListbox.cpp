@@ -31,7 +31,9 @@ void TVeltraGridPopupListbox::CreateParams(TCreateParams& params) {
 
 // Made top-level, placed in screen coordinates; the native list is told it
 // has the focus, so it draws its selection as focused while the keyboard
-// focus stays in the editor.
+// focus stays in the editor. Believing it has the focus, its own press
+// handling never calls SetFocus: a click in the list leaves the focus (and
+// so the list) with the editor.
 void TVeltraGridPopupListbox::CreateWnd() {
     TCustomListBox::CreateWnd();
     ::SetParent(FHandle, nullptr);
@@ -60,7 +62,8 @@ void TVeltraGridPopupListbox::MouseUp(TMouseButton Button, TShiftState Shift, in
         editor->ClosePickList(X >= 0 && X < Width() && Y >= 0 && Y < Height());
 }
 
-// Clicks never activate the list's window or take the focus from the editor.
+// A click does not activate the list's top-level window, which would
+// deactivate the form and take the focus from the editor.
 void TVeltraGridPopupListbox::WndProc(TMessage& m) {
     if (m.Msg == WM_MOUSEACTIVATE) {
         m.Result = MA_NOACTIVATE;
