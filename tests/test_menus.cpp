@@ -295,6 +295,9 @@ end
     EXPECT_FALSE(item->ShowAccelChar());
     EXPECT_FALSE(item->Visible());
     EXPECT_EQ(item->Tag(), 7);
+    item->Click(); // a disabled item does nothing
+    EXPECT_EQ(host.clicks, 0);
+    item->SetEnabled(true);
     item->Click();
     EXPECT_EQ(host.clicks, 1);
 

@@ -167,8 +167,12 @@ TEST(PopupHook, RunsBeforeTheNativeMenuAndFiresOnPopupLast) {
         menu.log.push_back("OnPopup sees " + std::to_string(menu.Items()->Count()) + " item(s)");
     });
     std::vector<std::u16string> shown;
-    RunResult r = Choose(menu, {VK_ESCAPE}, [&](HWND, HMENU m) { shown = Captions(ReadItems(m)); });
+    RunResult r = Choose(menu, {VK_ESCAPE}, [&](HWND, HMENU m) {
+        shown = Captions(ReadItems(m));
+        menu.Popup(5, 5); // while shown: ignored, no second rebuild
+    });
     ASSERT_TRUE(r.shown);
+    EXPECT_EQ(menu.PopupPoint().x, 100);
     EXPECT_EQ(menu.log, (std::vector<std::string>{"hook at 100,100", "OnPopup sees 1 item(s)"}));
     EXPECT_EQ(shown, (std::vector<std::u16string>{u"Made by the hook"}));
 }

@@ -59,8 +59,9 @@ String ShortCutToText(TShortCut shortCut) {
 namespace {
 
 // A native menu while Popup shows it. Each visible item gets a slot; its
-// command id is the slot's position plus one, and owner-drawn items carry
-// the item pointer as their item data. An item destroyed while the menu is
+// command id is the slot's position plus one, and every entry carries the
+// item pointer as its item data (owner-drawn entries are measured and drawn
+// from it, and tests read it back). An item destroyed while the menu is
 // shown (by a handler run from inside the menu loop) empties its slot, so
 // nothing reaches it any more.
 struct NativeMenu {
@@ -295,7 +296,7 @@ TMenu* TMenuItem::GetParentMenu() const {
 }
 
 void TMenuItem::Click() {
-    if (FOnClick) FOnClick(this);
+    if (FEnabled && FOnClick) FOnClick(this);
 }
 
 // ---------------------------------------------------------------- TMenu
@@ -359,6 +360,9 @@ void TPopupMenu::DoPopup(TObject* Sender) {
 }
 
 void TPopupMenu::Popup(int X, int Y) {
+    // Asked again from inside its own menu loop: the system shows one menu
+    // at a time, and a rebuild now would pull the items from under it.
+    if (FDestroyedFlag) return;
     FPopupPoint = POINT{X, Y};
     DoPopup(this);
 

@@ -97,7 +97,8 @@ public:
     const TNotifyEvent& OnClick() const { return FOnClick; }
     void SetOnClick(const TNotifyEvent& value) { FOnClick = value; }
 
-    // What choosing the item does: fires OnClick with the item as Sender.
+    // What choosing the item does: fires OnClick with the item as Sender,
+    // when the item is enabled.
     virtual void Click();
 
 private:
@@ -162,7 +163,8 @@ public:
     // menu from the visible items, tracks it, destroys it, and only then
     // runs the chosen item's Click, whose errors propagate to the caller.
     // While the menu is shown its owner window tells the active form to
-    // cancel any mode (CM_CANCELMODE without a sender).
+    // cancel any mode (CM_CANCELMODE without a sender). A call made while
+    // this menu is already shown does nothing.
     virtual void Popup(int X, int Y);
 
     POINT PopupPoint() const { return FPopupPoint; }
