@@ -6,9 +6,14 @@
 // values "0", "1", ... holding file names, "0" the most recent, nothing else.
 //
 // Operations on the same key are held together by a named mutex (one per
-// key, shared by all programs of the logon session): AddFile's read, erase
-// and rewrite, ClearFiles, and the reads too, so no program loses another's
-// entry or sees the list empty or half written while it is rewritten.
+// key, shared by all programs of the logon session): AddFile's read and
+// rewrite, ClearFiles and GetFileCount, so no program loses another's entry
+// or counts a list while it is rewritten. GetFile reads a single value,
+// which a rewrite never leaves missing, and takes no lock.
+// A program that ends in the middle of a rewrite (killed, say) leaves no
+// list broken either: the rewrite overwrites entries in an order that keeps
+// every file stored at every moment, at worst twice, and the next AddFile
+// or GetFileCount drops the repeat.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +28,7 @@ public:
     // KeyName "My_App_MRU_Files", MaxCount 10. Nothing is read or written
     // here or at destruction.
     explicit TMRUFiles(TComponent* AOwner);
+    ~TMRUFiles() override;
 
     // Path of the key below HKEY_CURRENT_USER; one leading "\" is dropped,
     // "" is the root itself. Every later operation uses the new key.
@@ -35,10 +41,13 @@ public:
     // Records the file as the most recent one: an entry equal to it but for
     // the case of the letters a-z moves to the front with its stored
     // spelling, any other name is inserted at the front; the list is then
-    // trimmed to MaxCount and rewritten. When the rewrite fails the previous
-    // list is written back and the error passes on.
+    // trimmed to MaxCount and rewritten. A file stored twice (left by a cut
+    // off rewrite) is taken once, where it comes first. When the rewrite
+    // fails the previous list is written back and the error passes on.
     void AddFile(const String& fileName);
     // The number of values in the section, whatever their names and types.
+    // A list of text values that holds a file twice is first rewritten
+    // without the repeat, and its new length counts.
     int32_t GetFileCount() const;
     // The text of the value named by the decimal form of `index`, or
     // "Error!!!" when the section or that value does not exist.
@@ -64,4 +73,10 @@ protected:
 private:
     int32_t FMaxCount;
     String FKeyName;
+    // The open handle of the lock of the key named FLockMutexName; opened by
+    // the first operation on a key, closed on the next key or destruction.
+    mutable void* FLockMutex = nullptr;
+    mutable String FLockMutexName;
+
+    void* LockMutex() const;
 };

@@ -3,9 +3,10 @@
 // grids of 5, 1,000 and 100,000 rows of 20 columns. Every grid sits in a
 // window of the same size, which shows 4 of the 5-row grid's rows, so that
 // every grid has its vertical scroll bar and a screenful is the same 80
-// cells with the same texts in each; only the number of rows differs. The measurements run in rounds that take the grids in turn, so
-// that a busy machine slows them alike; the table gives the median of the
-// rounds. Run it under Wine by hand; it is not a test.
+// cells with the same texts in each; only the number of rows differs. The
+// measurements run in rounds that take the grids in turn, so that a busy
+// machine slows them alike; the table gives the median of the rounds.
+// scripts/bench.sh runs it (section "grid"); it is not a test.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCommon.h"
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
 
@@ -175,5 +177,22 @@ int main() {
     std::printf("ratio 100000 / 1000 rows: open %.2f, paint %.2f, move %.2f, scroll %.2f\n",
                 Median(big.open) / Median(mid.open), Median(big.paint) / Median(mid.paint),
                 Median(big.move) / Median(mid.move), Median(big.scroll) / Median(mid.scroll));
+
+    // The summary rows: the large grid against the small one (against 1,000
+    // rows for scrolling, which needs more than a page).
+    const std::string rounds = " (" + std::to_string(kRounds) + " rounds)";
+    struct Measure {
+        const char* Name;
+        double Small, Big;
+        const char* SmallName;
+    };
+    for (const Measure& m : {Measure{"grid: paint a screenful", Median(small.paint), Median(big.paint), "5 rows"},
+                             Measure{"grid: move the current cell", Median(small.move), Median(big.move), "5 rows"},
+                             Measure{"grid: scroll a page", Median(mid.scroll), Median(big.scroll), "1,000 rows"}}) {
+        bench::Row(m.Name + rounds, std::string(m.SmallName) + " x 20 (floor)", bench::FormatMs(m.Small / 1000), 1.0,
+                   "-", -1);
+        bench::Row(m.Name + rounds, "100,000 rows x 20", bench::FormatMs(m.Big / 1000), m.Big / m.Small, "<= 1.1",
+                   m.Big / m.Small <= 1.1);
+    }
     return 0;
 }

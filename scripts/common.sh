@@ -80,20 +80,93 @@ vcl_wait_window() {
   return 1
 }
 
-# Saves window $1 as the PNG $2, once its painting has settled (two equal
-# consecutive captures, for at most about 3 seconds).
+# Saves window $1 as the PNG $2, once its painting has settled: a capture of
+# the window's area that equals one of the two before it, for at most 8
+# captures. Two back, because a blinking caret makes a settled window
+# alternate between two pictures. Each capture takes a few tenths of a
+# second, which spaces them enough.
 vcl_window_screenshot() {
-  local wid=$1 out=$2 X Y WIDTH HEIGHT SCREEN WINDOW tmp prev= sum i
+  local wid=$1 out=$2 X Y WIDTH HEIGHT SCREEN WINDOW tmp sum last= before= i
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   mkdir -p "$(dirname "$out")"
-  tmp=$(mktemp --suffix=.png)
-  for ((i = 0; i < 15; i++)); do
-    import -window root "$tmp"
-    sum=$(convert "$tmp" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage rgb:- | md5sum)
-    [[ $sum == "$prev" ]] && break
-    prev=$sum
-    sleep 0.2
+  tmp=$(mktemp)
+  for ((i = 0; i < 8; i++)); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -depth 8 "rgb:$tmp"
+    sum=$(md5sum <"$tmp")
+    [[ $sum == "$last" || $sum == "$before" ]] && break
+    before=$last last=$sum
   done
-  convert "$tmp" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+  convert -size "${WIDTH}x${HEIGHT}" -depth 8 "rgb:$tmp" "$out"
   rm -f "$tmp"
+}
+
+# Makes the Wine programs that a test starts from now on run in locale $1
+# (en_US.UTF-8 or de_DE.UTF-8) and checks that Wine reports the locale's
+# settings, through wintext.exe ($WINTEXT_EXE). Each Wine program reads the
+# locale as it starts and writes it into the prefix's
+# "Control Panel\International" values, which programs that read them later
+# take over, so the programs of one test must all run in the same locale.
+#
+# For German the display's keyboard gets the letters ä ö ü Ä Ö Ü ß on keys
+# that have none: xdotool types a character missing from the keyboard by
+# mapping a spare key on the fly, which a running Wine program never sees,
+# and on the German layout itself Wine misreads the AltGr that "\" needs now
+# and then. vcl_restore_keyboard puts the previous keyboard back.
+vcl_e2e_locale() {
+  local locale=$1 expected got
+  case $locale in
+  en_US.UTF-8)
+    expected=$'decimal=.\nshortdate=M/d/yyyy\nmonth1=January\nmonth3=March\nmonth12=December'
+    ;;
+  de_DE.UTF-8)
+    expected=$'decimal=,\nshortdate=d.M.yyyy\nmonth1=Januar\nmonth3=März\nmonth12=Dezember'
+    VCL_SAVED_KEYBOARD=$(setxkbmap -query | awk '$1 ~ /^(model|layout|variant):$/ { sub(":", "", $1); printf "-%s %s ", $1, $2 }')
+    xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk '
+      /^xkb_symbols/ { symbols = 1 }
+      symbols && /^};/ {
+        print "    key <AB11> { [ adiaeresis, Adiaeresis ] };"
+        print "    key <JPCM> { [ odiaeresis, Odiaeresis ] };"
+        print "    key <I120> { [ udiaeresis, Udiaeresis ] };"
+        print "    key <I149> { [ ssharp ] };"
+        symbols = 0
+      }
+      { print }' | xkbcomp -w0 - "$DISPLAY" || return 1
+    ;;
+  *)
+    echo "no settings known for locale $locale" >&2
+    return 1
+    ;;
+  esac
+  export LC_ALL=$locale
+  got=$(wine "$WINTEXT_EXE" locale 2>/dev/null | tr -d '\r' | grep -E '^(decimal|shortdate|month(1|3|12))=')
+  if [[ $got != "$expected" ]]; then
+    echo "Wine does not report the settings of $locale:" >&2
+    echo "$got" >&2
+    return 1
+  fi
+}
+
+vcl_restore_keyboard() {
+  # shellcheck disable=SC2086 # the saved settings are words
+  [[ -n ${VCL_SAVED_KEYBOARD:-} ]] && setxkbmap $VCL_SAVED_KEYBOARD
+  VCL_SAVED_KEYBOARD=
+}
+
+# Makes the Wine prefix $1 the way scripts/test.sh does (same recipe and
+# version, so either script reuses the other's prefix): Wine's fonts, frames
+# drawn by Wine itself, no crash dialog. Does nothing when it is ready.
+vcl_prepare_wine_prefix() {
+  local prefix=$1 version=2 reg
+  [[ $(cat "$prefix/.ready" 2>/dev/null) == "$version" ]] && return 0
+  rm -rf "$prefix"
+  WINEPREFIX=$prefix wineboot -i
+  vcl_install_wine_fonts "$prefix"
+  reg=$(mktemp --suffix=.reg)
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Decorated"="N"' '"Managed"="N"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' >"$reg"
+  WINEPREFIX=$prefix wine regedit /S "Z:${reg//\//\\}"
+  rm -f "$reg"
+  WINEPREFIX=$prefix wineserver -w
+  echo "$version" >"$prefix/.ready"
 }

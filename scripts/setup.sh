@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ googletest
   g++-mingw-w64-x86-64-posix
   wine wine64
-  xvfb x11-utils xdotool imagemagick
+  xvfb x11-utils x11-xkb-utils xdotool imagemagick
   locales
 )
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VeltraGrid/VeltraGrid.h"
+#include "tests/support/FormTest.h"
 #include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
 
@@ -62,16 +63,14 @@ inline std::string RectText(const RECT& r) {
            std::to_string(r.bottom) + ")";
 }
 
-class GridFixture : public testing::Test {
+class GridFixture : public FormTest {
 protected:
     static constexpr int kCols = 7;
 
     void SetUp() override {
         savedSettings = FormatSettings;
         FormatSettings = DefaultFormatSettings();
-        form = new TForm(nullptr);
-        form->SetBounds(80, 80, 520, 260);
-        form->SetCaption(u"Grid test");
+        MakeForm(80, 80, 520, 260, u"Grid test");
         grid = new TTestGrid(form);
         grid->SetParent(form);
         grid->SetBounds(0, 0, 500, 200);
@@ -102,20 +101,14 @@ protected:
     }
 
     void TearDown() override {
-        delete form;
-        PumpUntilIdle();
-        Application->OnException = nullptr;
+        FormTest::TearDown();
         FormatSettings = savedSettings;
     }
 
     // Shows the form and gives the grid the focus, which shows the editor
     // over the current cell.
     void Show() {
-        form->Show();
-        PumpUntilIdle();
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        PumpUntilIdle();
+        ShowFocused(grid);
         ASSERT_NE(nullptr, Editor());
         ASSERT_EQ(Editor()->Handle(), GetFocus());
     }
@@ -151,7 +144,6 @@ protected:
 
     static std::string Utf8(const String& s) { return StringToUtf8(s); }
 
-    TForm* form = nullptr;
     TTestGrid* grid = nullptr;
     TEditStyle Style[kCols] = {};
     bool ReadOnly[kCols] = {};

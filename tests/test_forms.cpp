@@ -291,7 +291,7 @@ TEST_F(MemoLines, LoadFromFileReplacesTheTextOrLeavesIt) {
         memo->Lines().LoadFromFile(missing);
         ADD_FAILURE() << "no error";
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(u"Cannot open file " + missing, e.Message());
+        EXPECT_EQ(u"Cannot open file " + missing + u"\n", e.Message().substr(0, missing.size() + 18));
     }
     EXPECT_EQ(u"keep\r\n", WindowText(memo->Handle()));
 
@@ -325,7 +325,8 @@ TEST_F(MemoLines, TextTheControlDoesNotTakeWhollyIsAnErrorAndTheOldTextStays) {
         tight->Lines().LoadFromFile(FromW(path.c_str()));
         ADD_FAILURE() << "no error";
     } catch (const EOutOfResources& e) {
-        EXPECT_EQ(u"Text exceeds memo capacity", e.Message());
+        EXPECT_EQ(u"Text exceeds memo capacity\nThe control did not take all of " + FromW(path.c_str()) + u".",
+                  e.Message());
     }
     DeleteFileW(path.c_str());
     EXPECT_EQ(u"keep\r\n", WindowText(tight->Handle()));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FormTest.h"
 #include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
@@ -106,28 +107,15 @@ protected:
 
 // A shown form with the recording grid at (8, 8), 400 x 200 (client 396 x
 // 196: cells (1, 1) at 65,25 .. 129,49).
-class GridForm : public testing::Test {
+class GridForm : public FormTest {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
-        form->SetBounds(60, 60, 480, 320);
-        form->SetCaption(u"Grid test");
+        MakeForm(60, 60, 480, 320, u"Grid test");
         grid = new TRecGrid(form);
         grid->SetParent(form);
         grid->SetBounds(8, 8, 400, 200);
     }
-    void TearDown() override {
-        delete form;
-        PumpUntilIdle();
-        Application->OnException = nullptr;
-    }
-    void Show() {
-        form->Show();
-        PumpUntilIdle();
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        PumpUntilIdle();
-    }
+    void Show() { ShowFocused(grid); }
     HWND GridWnd() { return grid->Handle(); }
     HWND EditWnd() { return grid->InplaceEditor()->Handle(); }
     POINT Center(int col, int row) {
@@ -144,7 +132,6 @@ protected:
         PumpUntilIdle();
     }
 
-    TForm* form = nullptr;
     TRecGrid* grid = nullptr;
 };
 

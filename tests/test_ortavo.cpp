@@ -127,6 +127,14 @@ TEST_F(Ortavo, TheFormIsReadWithEveryStoredSetting) {
     EXPECT_EQ(form->Memo1, form->Components(1));
 }
 
+// The file dialog's library, and the shell and printing libraries it
+// brings, cost a good part of the start-up under Wine; a program gets them
+// only when it shows a file dialog, which this one never does.
+TEST_F(Ortavo, ShowingTheWindowLoadsNoFileDialogLibrary) {
+    Show();
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"comdlg32.dll"));
+}
+
 TEST_F(Ortavo, TheGridHasItsStoredSettingsAndDefaults) {
     Show();
     TVeltraGrid* g = form->VeltraGrid;

@@ -2,301 +2,21 @@
 // a user would: Ctrl+O and the toolbar button, the open dialog answered by
 // typing a path, the drop-down menu answered with the keyboard, the error
 // box read and closed. Each test keeps its MRU list under a key of its own.
-#include "mrudemo/Main.h"
-
-#include <windows.h>
-#include <commctrl.h>
-#include <dlgs.h>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
-#include "tests/support/WinTest.h"
+#include "tests/PemblinDriver.h"
 
 namespace {
 
-// ------------------------------------------------------------ modal windows
+using namespace pemblintest;
 
-// The modal windows (open dialog, menu, error box) run loops of their own;
-// a thread timer, which those loops dispatch too, answers them. Steps run in
-// turn, each until it reports that it has acted. When the time runs out the
-// responder cancels what is shown, so that a failing test cannot hang.
-class Responder {
-public:
-    explicit Responder(std::vector<std::function<bool()>> steps) : FSteps(std::move(steps)) {
-        s_current = this;
-        FStart = GetTickCount();
-        FTimer = SetTimer(nullptr, 0, 30, &Responder::Tick);
-    }
-    ~Responder() {
-        KillTimer(nullptr, FTimer);
-        s_current = nullptr;
-    }
-    Responder(const Responder&) = delete;
-    Responder& operator=(const Responder&) = delete;
-    bool AllDone() const { return FNext == FSteps.size(); }
-
-private:
-    static inline Responder* s_current = nullptr;
-    std::vector<std::function<bool()>> FSteps;
-    size_t FNext = 0;
-    DWORD FStart = 0;
-    UINT_PTR FTimer = 0;
-    bool FBusy = false;
-
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Responder* r = s_current;
-        if (!r || r->FBusy || r->AllDone()) return;
-        r->FBusy = true;
-        if (r->FSteps[r->FNext]()) {
-            ++r->FNext;
-            r->FStart = GetTickCount();
-        } else if (GetTickCount() - r->FStart > 20000) {
-            ADD_FAILURE() << "step " << r->FNext << " found nothing to answer";
-            r->FNext = r->FSteps.size();
-            CancelEverything();
-        }
-        r->FBusy = false;
-    }
-
-    static void CancelEverything();
-};
-
-std::wstring ClassOf(HWND h) {
-    wchar_t name[64] = {};
-    GetClassNameW(h, name, 64);
-    return name;
-}
-
-String TextOf(HWND h) {
-    wchar_t text[1024] = {};
-    int n = GetWindowTextW(h, text, 1024);
-    return FromW(text, static_cast<size_t>(n > 0 ? n : 0));
-}
-
-// Visible top-level windows of this thread of a class, optionally titled.
-std::vector<HWND> ThreadWindows(const wchar_t* cls) {
-    struct Search {
-        const wchar_t* Cls;
-        std::vector<HWND> Found;
-    } search{cls, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            if (IsWindowVisible(h) && ClassOf(h) == s->Cls) s->Found.push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
-// The file name box of an open dialog.
-HWND FileNameEdit(HWND dialog) {
-    if (HWND edit = GetDlgItem(dialog, edt1); edit && ClassOf(edit) == L"Edit") return edit;
-    HWND combo = GetDlgItem(dialog, cmb13);
-    if (!combo) return nullptr;
-    if (ClassOf(combo) == WC_COMBOBOXEXW) return reinterpret_cast<HWND>(SendMessageW(combo, CBEM_GETEDITCONTROL, 0, 0));
-    return FindWindowExW(combo, nullptr, L"Edit", nullptr);
-}
-
-HWND OpenDialog() {
-    for (HWND h : ThreadWindows(L"#32770"))
-        if (FileNameEdit(h)) return h;
-    return nullptr;
-}
-
-// A message box: a dialog of the thread that is no open dialog.
-HWND MessageBoxWindow() {
-    for (HWND h : ThreadWindows(L"#32770"))
-        if (!FileNameEdit(h)) return h;
-    return nullptr;
-}
-
-void PostKey(HWND target, WORD vk) {
-    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-    LPARAM data = 1 | static_cast<LPARAM>(scan) << 16;
-    PostMessageW(target, WM_KEYDOWN, vk, data);
-    PostMessageW(target, WM_KEYUP, vk, data | LPARAM(3) << 30);
-}
-
-void Responder::CancelEverything() {
-    EndMenu();
-    for (HWND h : ThreadWindows(L"#32770")) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-}
-
-// Types `path` over whatever the file name box holds, then Enter.
-std::function<bool()> TypeIntoOpenDialog(const String& path) {
-    return [path] {
-        HWND dialog = OpenDialog();
-        if (!dialog) return false;
-        HWND edit = FileNameEdit(dialog);
-        SendMessageW(edit, EM_SETSEL, 0, -1); // typing replaces the selection
-        for (Char c : path) PostMessageW(edit, WM_CHAR, c, 1);
-        PostKey(edit, VK_RETURN);
-        return true;
-    };
-}
-
-std::function<bool()> EscapeOpenDialog() {
-    return [] {
-        HWND dialog = OpenDialog();
-        if (!dialog) return false;
-        PostKey(FileNameEdit(dialog), VK_ESCAPE);
-        return true;
-    };
-}
-
-// Reads the error box's text into `text` and closes it with Enter.
-std::function<bool()> ReadMessageBox(String& text) {
-    return [&text] {
-        HWND box = MessageBoxWindow();
-        if (!box) return false;
-        text.clear();
-        for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (ClassOf(c) == L"Static" && !TextOf(c).empty()) text += TextOf(c);
-        PostKey(box, VK_RETURN);
-        return true;
-    };
-}
-
-// ------------------------------------------------------------ fixture
-
-class PemblinTest : public testing::Test {
+class PemblinTest : public PemblinWindow {
 protected:
-    static void SetUpTestSuite() { Application->Initialize(); }
-
-    String Key;      // the test's own MRU key
-    String Dir;      // its files
-    bool DefaultKeyExisted = false;
-    TfrmMain* F = nullptr;
+    bool DefaultKeyExisted = false; // the component's default key, before the window was made
 
     void SetUp() override {
-        const String name = AsciiToString(testing::UnitTest::GetInstance()->current_test_info()->name());
-        Key = u"Software\\PemblinTests\\" + name;
-        RegDeleteTreeW(HKEY_CURRENT_USER, WStr(Key));
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        Dir = FromW(temp) + u"PemblinTest-" + name + u"\\";
-        CreateDirectoryW(WStr(Dir), nullptr);
         DefaultKeyExisted = KeyExists(u"My_App_MRU_Files");
-
-        Application->CreateForm(frmMain);
-        F = frmMain;
-        ASSERT_TRUE(F && F->MRUFiles1 && F->meText && F->ToolButton1);
-        F->MRUFiles1->SetKeyName(Key);
-        F->Show();
-        SetForegroundWindow(F->Handle());
-        F->meText->SetFocus();
-        PumpUntilIdle();
+        PemblinWindow::SetUp();
     }
-
-    void TearDown() override {
-        delete frmMain;
-        frmMain = nullptr;
-        // The main form going asks the message loop to end; no loop runs here.
-        MSG m;
-        while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        PumpUntilIdle();
-        RegDeleteTreeW(HKEY_CURRENT_USER, WStr(Key));
-        for (const String& file : FFiles) DeleteFileW(WStr(file));
-        RemoveDirectoryW(WStr(Dir));
-    }
-
-    static bool KeyExists(const String& path) {
-        HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, WStr(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-        RegCloseKey(key);
-        return true;
-    }
-
-    // A file in the test's folder with `text` as its UTF-8 content.
-    String MakeFile(const char* name, const std::string& text) {
-        String path = Dir + AsciiToString(name);
-        HANDLE h = CreateFileW(WStr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-        CloseHandle(h);
-        FFiles.push_back(path);
-        return path;
-    }
-
-    // Ctrl+O in the memo; the dialog is answered by `answer`, then any error
-    // box by `errorText` (when given).
-    void CtrlO(std::function<bool()> answer, String* errorText = nullptr) {
-        std::vector<std::function<bool()>> steps{std::move(answer)};
-        if (errorText) steps.push_back(ReadMessageBox(*errorText));
-        Responder responder(steps);
-        PressKey(F->meText->Handle(), 'O', Mod::Ctrl);
-        EXPECT_TRUE(responder.AllDone());
-    }
-    void Open(const String& path) { CtrlO(TypeIntoOpenDialog(path)); }
-
-    RECT ButtonRect() {
-        RECT r{};
-        SendMessageW(F->ToolBar1->Handle(), TB_GETRECT, F->ToolButton1->CommandId(), reinterpret_cast<LPARAM>(&r));
-        return r;
-    }
-
-    // Clicks the button's arrow. While the menu is shown its items are read
-    // (separators as "-"); then the item captioned `choose` is chosen with
-    // Down and Enter, or the menu is closed with Escape when `choose` is
-    // empty. An error box that follows is read into `errorText`.
-    std::vector<String> DropDown(const String& choose = {}, String* errorText = nullptr) {
-        std::vector<String> shown;
-        TPopupMenu* menu = F->MRUPopupMenu1;
-        std::vector<std::function<bool()>> steps{[&shown, menu, choose] {
-            HMENU h = menu->Handle();
-            HWND window = FindWindowW(L"#32768", nullptr);
-            if (!h || !window || !IsWindowVisible(window)) return false;
-            int downs = 0;
-            bool found = false;
-            for (int i = 0, n = GetMenuItemCount(h); i < n; ++i) {
-                MENUITEMINFOW mii{};
-                mii.cbSize = sizeof mii;
-                mii.fMask = MIIM_DATA | MIIM_FTYPE;
-                GetMenuItemInfoW(h, static_cast<UINT>(i), TRUE, &mii);
-                String caption = reinterpret_cast<TMenuItem*>(mii.dwItemData)->Caption();
-                shown.push_back(caption);
-                if (!found && !(mii.fType & MFT_SEPARATOR)) ++downs;
-                if (!choose.empty() && caption == choose) found = true;
-            }
-            if (found) {
-                for (int i = 0; i < downs; ++i) PostKey(window, VK_DOWN);
-                PostKey(window, VK_RETURN);
-            } else {
-                EXPECT_TRUE(choose.empty()) << "no item " << StringToUtf8(choose);
-                PostKey(window, VK_ESCAPE);
-            }
-            return true;
-        }};
-        if (errorText) steps.push_back(ReadMessageBox(*errorText));
-        Responder responder(steps);
-        RECT r = ButtonRect();
-        ClickAt(F->ToolBar1->Handle(), r.right - 4, (r.top + r.bottom) / 2);
-        EXPECT_TRUE(responder.AllDone());
-        return shown;
-    }
-
-    std::vector<String> Stored() const {
-        std::vector<String> files;
-        for (int i = 0, n = F->MRUFiles1->GetFileCount(); i < n; ++i) files.push_back(F->MRUFiles1->GetFile(i));
-        return files;
-    }
-    String MemoText() const { return F->meText->Lines().Text(); }
-
-private:
-    std::vector<String> FFiles;
 };
-
-using Items = std::vector<String>;
-const String NoFiles = u"No MRU Files was found";
-const String Clear = u"Empty MRU Files";
 
 // ------------------------------------------------------------ tests
 
@@ -479,7 +199,7 @@ TEST_F(PemblinTest, FileThatNoLongerOpensShowsTheErrorAndChangesNothing) {
 
     String error;
     EXPECT_EQ(DropDown(a, &error), (Items{a, u"-", Clear}));
-    EXPECT_EQ(error, u"Cannot open file " + a);
+    EXPECT_EQ(error.substr(0, a.size() + 18), u"Cannot open file " + a + u"\n") << "names the file, then why";
     EXPECT_EQ(MemoText(), u"beta");
     EXPECT_EQ(Stored(), (Items{b, a}));
     EXPECT_EQ(DropDown(), (Items{a, u"-", Clear})) << "b is still current, a still listed";
@@ -487,7 +207,7 @@ TEST_F(PemblinTest, FileThatNoLongerOpensShowsTheErrorAndChangesNothing) {
     String missing = Dir + u"missing.txt";
     error.clear();
     CtrlO(TypeIntoOpenDialog(missing), &error);
-    EXPECT_EQ(error, u"Cannot open file " + missing);
+    EXPECT_EQ(error.substr(0, missing.size() + 18), u"Cannot open file " + missing + u"\n");
     EXPECT_EQ(MemoText(), u"beta");
     EXPECT_EQ(Stored(), (Items{b, a}));
     EXPECT_EQ(DropDown(), (Items{a, u"-", Clear}));

@@ -487,6 +487,8 @@ protected:
         return code;
     }
     static std::wstring Quoted(const String& s) { return L"\"" + std::wstring(WStr(s)) + L"\""; }
+    // The writers' shared log (mru_writer.cpp): a count, then 4096 names.
+    static constexpr DWORD LogSize = sizeof(LONG) + 4096 * 16 * sizeof(char16_t);
     // Writer w records "w<w>-0", "w<w>-1", ...
     static String WriterPrefix(int w) {
         String prefix = u"w"; // appended to, not prepended: GCC 12 warns wrongly on that
@@ -494,76 +496,177 @@ protected:
     }
 };
 
-TEST_F(OtherPrograms, RecordAtTheSameTimeWithoutLossOrBrokenLists) {
-    // Sizes keep the run short under Wine, where every registry call is a
-    // round trip to the server and AddFile on n entries makes some 6n.
-    constexpr int Writers = 4;
-    for (auto [filesEach, maxCount] : {std::pair{15, 100}, std::pair{25, 10}}) {
-        SCOPED_TRACE(testing::Message() << "MaxCount " << maxCount);
-        const String key = Key + u"\\" + IntToStr(maxCount);
-        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(maxCount);
-        const std::wstring readyName = L"Local\\MRUTestReady-" + tag, stopName = L"Local\\MRUTestStop-" + tag;
+// Eight programs record 200 files each into one list at the same time, all
+// released together, while a ninth reads the list all along. The writers
+// log each file as it is recorded, which gives the order of all recordings;
+// the reader checks every snapshot it takes under the list's lock against
+// that log (see mru_writer.cpp), and the final list must be the files
+// logged last, newest first. In the second run one writer is killed in the
+// middle of a rewrite, holding the list, and the others go on. (Every
+// AddFile rewrites the whole list, so room for all 1600 files would make a
+// run take minutes under Wine.)
+TEST_F(OtherPrograms, EightProgramsRecordAtOnceWithoutLossOrBrokenLists) {
+    constexpr int Writers = 8, FilesEach = 200, Killed = 5, KilledAt = 120;
+    struct Run {
+        int MaxCount;
+        bool Kill;
+    };
+    for (const Run run : {Run{50, false}, Run{10, true}}) {
+        SCOPED_TRACE(testing::Message() << "MaxCount " << run.MaxCount << (run.Kill ? ", one killed" : ""));
+        const String key = Key + u"\\" + IntToStr(run.MaxCount);
+        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(run.MaxCount);
+        const std::wstring readyName = L"Local\\MRUTestReady-" + tag, stopName = L"Local\\MRUTestStop-" + tag,
+                           goName = L"Local\\MRUTestGo-" + tag, stoppedName = L"Local\\MRUTestStopped-" + tag;
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
         HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, stopName.c_str());
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, goName.c_str());
+        HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, stoppedName.c_str());
+        const std::wstring logName = L"Local\\MRUTestLog-" + tag;
+        HANDLE logMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, LogSize,
+                                               logName.c_str());
+        ASSERT_NE(logMapping, nullptr);
+        const auto* log = static_cast<const BYTE*>(MapViewOfFile(logMapping, FILE_MAP_READ, 0, 0, LogSize));
+        ASSERT_NE(log, nullptr);
 
-        HANDLE reader = Start(L"read " + Quoted(key) + L" " + readyName + L" " + stopName);
+        HANDLE reader = Start(L"read " + Quoted(key) + L" " + std::to_wstring(run.MaxCount) + L" " + readyName +
+                              L" " + stopName + L" " + logName);
         ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
         std::vector<HANDLE> writers;
-        for (int w = 0; w < Writers; ++w)
-            writers.push_back(Start(L"write " + Quoted(key) + L" " + Quoted(WriterPrefix(w)) + L" " +
-                                    std::to_wstring(filesEach) + L" " + std::to_wstring(maxCount)));
-        for (HANDLE writer : writers) EXPECT_EQ(Finish(writer), 0u);
+        for (int w = 0; w < Writers; ++w) {
+            std::wstring args = L"write " + Quoted(key) + L" " + Quoted(WriterPrefix(w)) + L" " +
+                                std::to_wstring(FilesEach) + L" " + std::to_wstring(run.MaxCount) + L" " + goName + L" " +
+                                logName;
+            if (run.Kill && w == Killed) args += L" " + std::to_wstring(KilledAt) + L" 3 " + stoppedName;
+            writers.push_back(Start(args));
+        }
+        SetEvent(go);
+        if (run.Kill) {
+            EXPECT_EQ(WaitForSingleObject(stopped, 120000), WAIT_OBJECT_0);
+            TerminateProcess(writers[Killed], 9);
+        }
+        for (int w = 0; w < Writers; ++w) EXPECT_EQ(Finish(writers[w]), run.Kill && w == Killed ? 9u : 0u);
         SetEvent(stop);
-        EXPECT_EQ(Finish(reader), 0u) << "the reader saw an empty or partial list (see its output)";
-        CloseHandle(ready);
-        CloseHandle(stop);
+        EXPECT_EQ(Finish(reader), 0u) << "the reader saw a broken list (see its output)";
+        for (HANDLE event : {ready, stop, go, stopped}) CloseHandle(event);
 
-        // Each writer's files that remain are the newest it wrote, newest
-        // first, and together they fill the list: nothing lost, nothing twice.
-        auto mru = Mru(key);
+        // Each writer's files that remain are the newest it recorded, newest
+        // first; together they fill the list, no file twice. The killed
+        // writer recorded its files before the one it was killed on.
+        auto mru = Mru(key, run.MaxCount);
+        const int recorded = Writers * FilesEach - (run.Kill ? FilesEach - KilledAt : 0);
         const int count = mru->GetFileCount();
-        ASSERT_EQ(count, std::min(maxCount, Writers * filesEach));
+        ASSERT_EQ(count, std::min(run.MaxCount, recorded));
         std::vector<String> files;
         for (int i = 0; i < count; ++i) files.push_back(mru->GetFile(i));
+        // The log: a count, then the names of 16 characters each.
+        const LONG logged = *reinterpret_cast<const volatile LONG*>(log);
+        EXPECT_EQ(logged, recorded);
+        std::vector<String> lastLogged;
+        for (LONG i = logged - 1; i >= 0 && static_cast<int>(lastLogged.size()) < count; --i)
+            lastLogged.push_back(String(reinterpret_cast<const char16_t*>(log + sizeof(LONG)) + i * 16));
+        EXPECT_EQ(files, lastLogged) << "the list is not the files recorded last, newest first";
+        UnmapViewOfFile(log);
+        CloseHandle(logMapping);
         std::vector<String> sorted = files;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a file is listed twice";
+        int listed = 0;
         for (int w = 0; w < Writers; ++w) {
             const String prefix = WriterPrefix(w);
-            int expectedIndex = filesEach - 1;
+            int expectedIndex = (run.Kill && w == Killed ? KilledAt : FilesEach) - 1;
             for (const String& file : files) {
                 if (file.compare(0, prefix.size(), prefix) != 0) continue;
                 EXPECT_EQ(file, prefix + IntToStr(expectedIndex)) << "writer " << w;
                 --expectedIndex;
+                ++listed;
             }
-            if (maxCount >= Writers * filesEach) {
+            if (run.MaxCount >= recorded) {
                 EXPECT_EQ(expectedIndex, -1) << "writer " << w << " lost files";
             }
         }
+        EXPECT_EQ(listed, count) << "files of no writer";
         ExpectList(key, files);
     }
 }
 
-TEST_F(OtherPrograms, ProgramKilledWhileHoldingTheListBlocksNoOne) {
-    Seed(Key, {{u"0", u"b"}, {u"1", u"a"}});
-    const std::wstring eventName = L"Local\\MRUTestHang-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
-    HANDLE hanging = Start(L"hang " + Quoted(Key) + L" killed " + eventName);
-    ASSERT_EQ(WaitForSingleObject(inside, 60000), WAIT_OBJECT_0);
-    // As another program waiting for the list would, keep the lock alive
-    // through the end of its holder, so that it is left abandoned.
-    HANDLE lock = OpenMutexW(SYNCHRONIZE, FALSE, WStr(TMRUFiles::LockName(Key)));
-    ASSERT_NE(lock, nullptr);
-    TerminateProcess(hanging, 9);
-    EXPECT_EQ(Finish(hanging), 9u);
-    CloseHandle(inside);
+// A program killed in the middle of a rewrite, after a given number of its
+// writes, leaves a list that the next program reads whole: the list before
+// the rewrite, except that a file moving to the front may be found at the
+// end. The lock it held is given up with it, whether another program holds
+// the lock open meanwhile (it is then abandoned) or not (it goes).
+TEST_F(OtherPrograms, ProgramKilledInTheMiddleOfARewriteLeavesTheListWhole) {
+    struct KillCase {
+        const char* Name;
+        std::vector<String> Stored;
+        int MaxCount;
+        String Recorded;
+        int Writes; // done before the kill
+        bool OtherWaiting;
+        std::vector<String> Found;
+    };
+    const std::vector<KillCase> cases = {
+        {"new file, first write", {u"c", u"b", u"a"}, 10, u"new", 1, true, {u"c", u"b", u"a"}},
+        {"new file, last write pending", {u"c", u"b", u"a"}, 10, u"new", 3, false, {u"c", u"b", u"a"}},
+        {"new file into a full list", {u"c", u"b", u"a"}, 3, u"new", 3, true, {u"c", u"b", u"a"}},
+        {"last file to the front", {u"c", u"b", u"a"}, 10, u"a", 2, false, {u"c", u"b", u"a"}},
+        {"middle file to the front, before it is moved", {u"d", u"c", u"b", u"a"}, 10, u"b", 2, true,
+         {u"d", u"c", u"b", u"a"}},
+        {"middle file to the front, while it is moved", {u"d", u"c", u"b", u"a"}, 10, u"b", 3, false,
+         {u"d", u"c", u"a", u"b"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const KillCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const String key = Key + u"\\" + IntToStr(i);
+        std::vector<std::pair<String, String>> seed;
+        for (size_t p = 0; p < c.Stored.size(); ++p) seed.push_back({IntToStr(p), c.Stored[p]});
+        Seed(key, seed);
 
-    // The lock is given up with the program; what it had written of its
-    // rewrite (the new "0") is the list the next program finds.
-    auto mru = Mru(Key);
-    mru->AddFile(u"next");
-    ExpectList(Key, {u"next", u"killed"});
-    CloseHandle(lock);
+        const std::wstring eventName = L"Local\\MRUTestHang-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                       std::to_wstring(i);
+        HANDLE inside = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        HANDLE hanging = Start(L"hang " + Quoted(key) + L" " + Quoted(c.Recorded) + L" " +
+                               std::to_wstring(c.MaxCount) + L" " + std::to_wstring(c.Writes) + L" " + eventName);
+        ASSERT_EQ(WaitForSingleObject(inside, 60000), WAIT_OBJECT_0);
+        HANDLE lock = c.OtherWaiting ? OpenMutexW(SYNCHRONIZE, FALSE, WStr(TMRUFiles::LockName(key))) : nullptr;
+        EXPECT_EQ(lock != nullptr, c.OtherWaiting);
+        TerminateProcess(hanging, 9);
+        EXPECT_EQ(Finish(hanging), 9u);
+        CloseHandle(inside);
+
+        auto mru = Mru(key, c.MaxCount);
+        EXPECT_EQ(mru->GetFileCount(), static_cast<int>(c.Found.size()));
+        ExpectList(key, c.Found);
+        mru->AddFile(u"next");
+        std::vector<String> after = c.Found;
+        after.insert(after.begin(), u"next");
+        after.resize(std::min(after.size(), static_cast<size_t>(c.MaxCount)));
+        ExpectList(key, after);
+        if (lock) CloseHandle(lock);
+    }
+}
+
+// A list left with a file twice is put right by whichever comes first:
+// GetFileCount, which readers call first, or AddFile. A value of another
+// type is left alone for GetFile and AddFile to report.
+TEST_F(MRUFilesTest, FileListedTwiceByACutRewriteIsDroppedByTheNextOperation) {
+    const std::vector<std::pair<String, String>> twice = {
+        {u"0", u"c"}, {u"1", u"b"}, {u"2", u"b"}, {u"3", u"a"}, {u"4", u"c"}};
+    Seed(Key, twice);
+    EXPECT_EQ(Mru(Key)->GetFileCount(), 3);
+    ExpectList(Key, {u"c", u"b", u"a"});
+
+    const String other = Key + u"\\other";
+    Seed(other, twice);
+    Mru(other)->AddFile(u"new");
+    ExpectList(other, {u"new", u"c", u"b", u"a"});
+
+    const String mixed = Key + u"\\mixed";
+    Seed(mixed, twice);
+    RawSet(Section(mixed), u"5", REG_BINARY, {1, 2});
+    const auto before = RawValues(Section(mixed));
+    EXPECT_EQ(Mru(mixed)->GetFileCount(), 6);
+    EXPECT_EQ(RawValues(Section(mixed)), before);
 }
 
 // ------------------------------------------------------------ TRegIniFile

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -167,7 +168,7 @@ public:
     // Splits at CR LF, LF or CR; a last line without a break counts.
     virtual void SetText(StringView text);
     // Replaces the list with the decoded lines of a file; on failure raises
-    // EFOpenError "Cannot open file %s" and leaves the list as it was.
+    // EFOpenError (see ReadFileBytes) and leaves the list as it was.
     virtual void LoadFromFile(const String& fileName);
 
     // Updates nest; the list hears only the outermost begin and end.
@@ -212,9 +213,17 @@ private:
     void Changed();
 };
 
-// Reads a whole file; raises EFOpenError "Cannot open file %s" on failure.
-// File names are passed to the system as they are (any name Windows takes).
+// Reads a whole file. Raises EFOpenError naming the file and, on a second
+// line, the reason: "Cannot open file <name>\n<reason>" when it cannot be
+// opened (missing, refused, held by another program that shares it with
+// nobody, a folder, a device) and "Cannot read file <name>\n<reason>" when
+// reading fails or
+// the file does not fit in memory. Full paths beyond MAX_PATH characters
+// open too. Others may write the file meanwhile but not delete it.
 std::vector<uint8_t> ReadFileBytes(const String& fileName);
+// The same for a file of at most `maxSize` bytes: a larger one is not read
+// (nor held in memory) and gives no value.
+std::optional<std::vector<uint8_t>> ReadFileBytesUpTo(const String& fileName, uint64_t maxSize);
 
 // Letter case ignored as the user's locale folds it (Windows); natively a
 // simple Unicode fold of the Latin, Greek and Cyrillic letters.

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "vcl/FormReader.h"
@@ -74,9 +75,42 @@ namespace {
 // The file name buffer: room for the longest path the system takes.
 constexpr size_t kFileNameBuffer = 32768;
 
+// The common dialog library, loaded when a dialog is first shown rather
+// than with the program: it brings the shell and printing libraries with it,
+// a noticeable part of a start-up that shows no dialog. Loaded by its full
+// system path, never from the program's folder.
+struct CommonDialogs {
+    BOOL(WINAPI* GetOpenFileName)(OPENFILENAMEW*) = nullptr;
+    DWORD(WINAPI* ExtendedError)() = nullptr;
+};
+
+template <typename F>
+F Proc(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const CommonDialogs& LoadCommonDialogs() {
+    static const CommonDialogs dialogs = [] {
+        CommonDialogs d;
+        wchar_t dir[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return d;
+        const std::wstring path = std::wstring(dir, n) + L"\\comdlg32.dll";
+        if (HMODULE module = LoadLibraryW(path.c_str())) {
+            d.GetOpenFileName = Proc<decltype(d.GetOpenFileName)>(module, "GetOpenFileNameW");
+            d.ExtendedError = Proc<decltype(d.ExtendedError)>(module, "CommDlgExtendedError");
+        }
+        return d;
+    }();
+    if (!dialogs.GetOpenFileName || !dialogs.ExtendedError)
+        throw EOSError(u"Cannot show the open dialog: the common dialog library (comdlg32.dll) is not available");
+    return dialogs;
+}
+
 } // namespace
 
 bool TOpenDialog::Execute() {
+    const CommonDialogs& dialogs = LoadCommonDialogs();
     std::vector<wchar_t> file(kFileNameBuffer, L'\0');
     std::copy_n(FFileName.begin(), std::min(FFileName.size(), kFileNameBuffer - 1), file.begin());
     // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
@@ -97,11 +131,11 @@ bool TOpenDialog::Execute() {
     ofn.lpstrTitle = FTitle.empty() ? nullptr : WStr(FTitle);
     ofn.lpstrDefExt = FDefaultExt.empty() ? nullptr : WStr(FDefaultExt);
     ofn.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (GetOpenFileNameW(&ofn)) {
+    if (dialogs.GetOpenFileName(&ofn)) {
         FFileName = FromW(file.data());
         return true;
     }
-    if (DWORD error = CommDlgExtendedError())
+    if (DWORD error = dialogs.ExtendedError())
         throw Exception(u"Cannot show the open dialog (error " + IntToStr(error) + u")");
     return false;
 }
@@ -122,3 +156,5 @@ const TClassInfo TOpenDialog::StaticClass{
          [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetTitle(r.Str(v)); }},
     },
     VclFactory<TOpenDialog>};
+
+TDialogsUnit::TDialogsUnit() = default;

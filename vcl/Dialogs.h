@@ -79,3 +79,10 @@ private:
     String FInitialDir;
     String FTitle;
 };
+
+// A program that includes this header links this unit, whose class table
+// registers TOpenDialog for form resources (see TStdCtrlsUnit).
+struct TDialogsUnit {
+    TDialogsUnit();
+};
+static const TDialogsUnit vclDialogsUnit;

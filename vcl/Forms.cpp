@@ -124,7 +124,9 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     if (!FEnabled) p.Style |= WS_DISABLED;
     p.ExStyle = WS_EX_CONTROLPARENT;
     p.WndParent = nullptr;
-    p.WindowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's own icon when its resources name one MAINICON.
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    p.WindowClass.hIcon = icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
 // A window made again (RecreateWnd) while the form is showing shows again.

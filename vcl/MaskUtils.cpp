@@ -198,6 +198,15 @@ bool TEditMask::HasLayout(StringView text) const {
   return true;
 }
 
+bool TEditMask::IsDisplayText(StringView text) const {
+  if (!HasLayout(text)) return false;
+  for (int i = 0; i < Length(); ++i) {
+    const Char c = text[static_cast<size_t>(i)];
+    if (!IsLiteral(i) && c != FBlankChar && Accept(i, c) != c) return false;
+  }
+  return true;
+}
+
 bool TEditMask::IsUnfilled(StringView text, int i) const {
   const Char c = text[static_cast<size_t>(i)];
   return c == FBlankChar || c == u' ';
@@ -275,7 +284,7 @@ String TEditMask::FitText(StringView value) const {
 
 String TEditMask::ExtractText(StringView editText) const {
   if (IsEmpty()) return String(editText);
-  const String text = HasLayout(editText) ? String(editText) : FitText(editText);
+  const String text = IsDisplayText(editText) ? String(editText) : FitText(editText);
   String value;
   value.reserve(text.size());
   for (int i = 0; i < Length(); ++i) {
@@ -290,7 +299,7 @@ String TEditMask::ExtractText(StringView editText) const {
 
 bool TEditMask::IsComplete(StringView editText) const {
   if (IsEmpty()) return true;
-  const String text = HasLayout(editText) ? String(editText) : FitText(editText);
+  const String text = IsDisplayText(editText) ? String(editText) : FitText(editText);
   for (int i = 0; i < Length(); ++i)
     if (FPositions[static_cast<size_t>(i)].Required && IsUnfilled(text, i)) return false;
   return true;
@@ -335,7 +344,7 @@ TMaskEditResult Accepted(TMaskState state) { return {std::move(state), true}; }
 
 TMaskState TEditMask::Clamp(const TMaskState& state) const {
   TMaskState s = state;
-  if (!IsEmpty() && !HasLayout(s.EditText)) s.EditText = FitText(s.EditText);
+  if (!IsEmpty() && !IsDisplayText(s.EditText)) s.EditText = FitText(s.EditText);
   const int len = static_cast<int>(s.EditText.size());
   s.SelStart = std::clamp(s.SelStart, 0, len);
   s.SelLength = std::clamp(s.SelLength, 0, len - s.SelStart);

@@ -129,8 +129,9 @@ public:
   // Characters that do not fit their position become blanks.
   String FitText(StringView value) const;
   // The value for the program: unfilled positions as spaces, literals kept
-  // or dropped by SaveLiterals. The display text must have the mask's
-  // layout (it is fitted first otherwise).
+  // or dropped by SaveLiterals. A text that is not a display text of the
+  // mask (wrong length, a literal out of place, a character its position
+  // does not take) is fitted first, here and in every operation below.
   String ExtractText(StringView editText) const;
   // Every required position filled.
   bool IsComplete(StringView editText) const;
@@ -151,7 +152,7 @@ public:
   // ---- editing
   // Display text fitted, caret at the first editable position.
   TMaskState LoadText(StringView value) const;
-  // A text fitted to the layout (if it is not already), selection clamped,
+  // A text fitted (unless it is a display text already), selection clamped,
   // and a caret without selection moved off literals.
   TMaskState Normalize(const TMaskState& state) const;
   // Types c. The rules, in order, after a selection has been blanked (caret
@@ -190,10 +191,15 @@ public:
   TMaskState MoveEnd(const TMaskState& state) const;
 
 private:
-  // Text fitted to the layout when it is not in it, selection clamped;
+  // Text fitted when it is not a display text, selection clamped;
   // the caret may still stand on a literal.
   TMaskState Clamp(const TMaskState& state) const;
+  // Same length, literals in place: a value given in the display layout.
   bool HasLayout(StringView text) const;
+  // The layout, and every editable position blank or holding a character
+  // it accepts (as Accept stores it): a text the operations may work on as
+  // it is. Anything else is fitted first.
+  bool IsDisplayText(StringView text) const;
   bool IsUnfilled(StringView text, int i) const;
   void BlankRange(String& text, int from, int to) const;
   // The literal run starting at / ending just before pos holds c.

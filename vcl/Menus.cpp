@@ -330,14 +330,15 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) { ++g_popupMenus; }
 
 TPopupMenu::~TPopupMenu() {
     Destroying();
-    if (FDestroyedFlag) {
+    const bool shown = Showing();
+    if (shown) {
         // Destroyed by a handler while the menu is shown: close it; the
         // running Popup sees the flag and returns without touching us.
         *FDestroyedFlag = true;
         EndMenu();
     }
     SetPopupComponent(nullptr);
-    if (--g_popupMenus == 0 && g_menuWindow && !FDestroyedFlag) {
+    if (--g_popupMenus == 0 && g_menuWindow && !shown) {
         DestroyWindow(g_menuWindow);
         g_menuWindow = nullptr;
     }
@@ -362,7 +363,7 @@ void TPopupMenu::DoPopup(TObject* Sender) {
 void TPopupMenu::Popup(int X, int Y) {
     // Asked again from inside its own menu loop: the system shows one menu
     // at a time, and a rebuild now would pull the items from under it.
-    if (FDestroyedFlag) return;
+    if (Showing()) return;
     FPopupPoint = POINT{X, Y};
     DoPopup(this);
 

@@ -86,6 +86,28 @@ String TextOf(const std::vector<BYTE>& data) {
     return text;
 }
 
+String TypeName(DWORD type) {
+    switch (type) {
+    case REG_NONE: return u"REG_NONE";
+    case REG_SZ: return u"REG_SZ";
+    case REG_EXPAND_SZ: return u"REG_EXPAND_SZ";
+    case REG_BINARY: return u"REG_BINARY";
+    case REG_DWORD: return u"REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN: return u"REG_DWORD_BIG_ENDIAN";
+    case REG_LINK: return u"REG_LINK";
+    case REG_MULTI_SZ: return u"REG_MULTI_SZ";
+    case REG_QWORD: return u"REG_QWORD";
+    default: return u"type " + IntToStr(static_cast<int64_t>(type));
+    }
+}
+
+// A value that was to be read as text holds another type. The message says
+// which value, where, and what it holds, so that the user can mend it.
+ERegistryException NotTextError(const String& name, DWORD type, const String& keyDisplayName) {
+    return ERegistryException(Format(u"Invalid data type for the registry value '%s' in %s: it holds %s data, not text",
+                                     {name, keyDisplayName, TypeName(type)}));
+}
+
 String RootName(HKEY root) {
     if (root == HKEY_CURRENT_USER) return u"HKEY_CURRENT_USER";
     if (root == HKEY_LOCAL_MACHINE) return u"HKEY_LOCAL_MACHINE";
@@ -136,9 +158,7 @@ bool ReadText(HKEY key, const String& name, String& value, const String& keyDisp
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(u"Failed to read the registry value '%s' in %s: %s",
                                         {name, keyDisplayName, SysErrorMessage(result)}));
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw ERegistryException(
-            Format(u"Invalid data type for the registry value '%s' in %s", {name, keyDisplayName}));
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw NotTextError(name, type, keyDisplayName);
     value = TextOf(data);
     return true;
 }
@@ -339,7 +359,120 @@ void TRegIniFile::ReadSectionValues(const String& section, TStrings& values) con
     values.EndUpdate();
 }
 
+void TRegIniFile::ReadSectionEntries(const String& section, std::vector<TRegIniEntry>& entries,
+                                     bool textOnly) const {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    entries.clear();
+    KeyHandle handle;
+    if (!OpenSection(key, section, handle, where)) return;
+    DWORD maxNameLength = 0, maxDataSize = 0;
+    LONG result = RegQueryInfoKeyW(handle.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   &maxNameLength, &maxDataSize, nullptr, nullptr);
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, SysErrorMessage(result)}));
+    std::vector<wchar_t> name(maxNameLength + 1);
+    std::vector<BYTE> data(std::max<DWORD>(maxDataSize, 2));
+    for (DWORD index = 0;;) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = REG_NONE;
+        result = RegEnumValueW(handle.Get(), index, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+        if (result == ERROR_NO_MORE_ITEMS) return;
+        if (result == ERROR_MORE_DATA) {
+            // A longer name or value was written meanwhile; the name limit
+            // is 16383 characters, the data's is reported in `size`.
+            name.resize(std::max<size_t>(name.size(), 16384));
+            data.resize(std::max<size_t>(data.size() * 2, size));
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, SysErrorMessage(result)}));
+        TRegIniEntry entry{FromW(name.data(), nameLength), type, String(), size};
+        if (entry.IsText())
+            entry.Text = TextOf(std::vector<BYTE>(data.begin(), data.begin() + size));
+        else if (textOnly)
+            throw NotTextError(entry.Name, type, where);
+        entries.push_back(std::move(entry));
+        ++index;
+    }
+}
+
+void TRegIniFile::ReadSubSections(const String& section, TStrings& names) const {
+    HKEY key = OpenedKey();
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    names.BeginUpdate();
+    try {
+        names.Clear();
+        KeyHandle handle;
+        if (OpenSection(key, section, handle, where)) {
+            for (DWORD index = 0;; ++index) {
+                wchar_t name[256]; // key names hold at most 255 characters
+                DWORD length = 256;
+                LONG result = RegEnumKeyExW(handle.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+                if (result == ERROR_NO_MORE_ITEMS) break;
+                if (result != ERROR_SUCCESS)
+                    throw ERegistryException(
+                        Format(u"Failed to read the subkeys of %s: %s", {where, SysErrorMessage(result)}));
+                names.Add(FromW(name, length));
+            }
+        }
+    } catch (...) {
+        names.EndUpdate();
+        throw;
+    }
+    names.EndUpdate();
+}
+
+TRegIniFile::~TRegIniFile() { ForgetSection(); }
+
+void TRegIniFile::ForgetSection() {
+    if (FSectionKey) RegCloseKey(FSectionKey);
+    FSectionKey = nullptr;
+    FSectionName.clear();
+}
+
+HKEY TRegIniFile::SectionForWriting(const String& section, bool create, const String& sectionDisplayName) {
+    HKEY key = OpenedKey();
+    if (FSectionKey && FSectionParent == key && FSectionParentPath == CurrentPath() && FSectionName == section)
+        return FSectionKey;
+    ForgetSection();
+    HKEY opened = nullptr;
+    LONG result = create ? RegCreateKeyExW(key, WStr(section), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                           nullptr, &opened, nullptr)
+                         : RegOpenKeyExW(key, WStr(section), 0, KEY_SET_VALUE, &opened);
+    if (!create && result == ERROR_FILE_NOT_FOUND) return nullptr;
+    if (result != ERROR_SUCCESS)
+        throw ERegistryException(Format(create ? u"Failed to create the registry key %s: %s"
+                                               : u"Failed to open the registry key %s: %s",
+                                        {sectionDisplayName, SysErrorMessage(result)}));
+    // An empty section name gives back the open key itself, which is not
+    // ours to close: keep no handle of it.
+    if (opened == key || IsPredefinedKey(opened)) return opened;
+    FSectionKey = opened;
+    FSectionParent = key;
+    FSectionParentPath = CurrentPath();
+    FSectionName = section;
+    return FSectionKey;
+}
+
+void TRegIniFile::DeleteKey(const String& section, const String& ident) {
+    const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
+    for (int attempt = 0;; ++attempt) {
+        HKEY handle = SectionForWriting(section, false, where);
+        if (!handle) return;
+        LONG result = RegDeleteValueW(handle, WStr(ident));
+        if (result == ERROR_KEY_DELETED && attempt == 0) { // erased since it was opened: look again
+            ForgetSection();
+            continue;
+        }
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && result != ERROR_KEY_DELETED)
+            throw ERegistryException(Format(u"Failed to delete the registry value '%s' in %s: %s",
+                                            {ident, where, SysErrorMessage(result)}));
+        return;
+    }
+}
+
 void TRegIniFile::EraseSection(const String& section) {
+    ForgetSection(); // the section, or a key above it, may go
     LONG result = RegDeleteTreeW(OpenedKey(), WStr(section));
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
         throw ERegistryException(Format(u"Failed to delete the registry key %s: %s",
@@ -356,15 +489,19 @@ String TRegIniFile::ReadString(const String& section, const String& ident, const
 }
 
 void TRegIniFile::WriteString(const String& section, const String& ident, const String& value) {
-    HKEY key = OpenedKey();
     const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
-    HKEY created = nullptr;
-    LONG result = RegCreateKeyExW(key, WStr(section), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                                  &created, nullptr);
-    if (result != ERROR_SUCCESS)
-        throw ERegistryException(
-            Format(u"Failed to create the registry key %s: %s", {where, SysErrorMessage(result)}));
-    KeyHandle handle;
-    handle.Adopt(created, key);
-    WriteText(handle.Get(), ident, value, where);
+    const DWORD size = static_cast<DWORD>((value.size() + 1) * sizeof(Char));
+    for (int attempt = 0;; ++attempt) {
+        HKEY handle = SectionForWriting(section, true, where);
+        LONG result =
+            RegSetValueExW(handle, WStr(ident), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size);
+        if (result == ERROR_KEY_DELETED && attempt == 0) { // erased since it was opened: create it again
+            ForgetSection();
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
+            throw ERegistryException(Format(u"Failed to set the registry value '%s' in %s: %s",
+                                            {ident, where, SysErrorMessage(result)}));
+        return;
+    }
 }

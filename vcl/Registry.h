@@ -17,9 +17,25 @@
 
 #include <windows.h>
 
+#include <vector>
+
 // Raised by the registry classes. The message names the key or value and,
 // where the system gave one, its reason.
 class ERegistryException : public Exception { using Exception::Exception; };
+
+// One value of a section as TRegIniFile::ReadSectionEntries lists it.
+struct TRegIniEntry {
+    String Name;
+    DWORD Type = REG_NONE;
+    // The text of a REG_SZ or REG_EXPAND_SZ value, unexpanded and cut at the
+    // first zero; empty for other types.
+    String Text;
+    DWORD Size = 0; // of the stored data, in bytes
+    bool IsText() const { return Type == REG_SZ || Type == REG_EXPAND_SZ; }
+    // A REG_SZ value holding its text and one terminating zero, nothing
+    // more, as WriteString stores it.
+    bool IsPlainText() const { return Type == REG_SZ && Size == (Text.size() + 1) * sizeof(Char); }
+};
 
 class TRegistry : public TObject {
     VCL_CLASS_INFO
@@ -101,8 +117,10 @@ public:
     // neither opened nor created: the sections must never end up somewhere
     // else than where the caller asked.
     explicit TRegIniFile(const String& fileName, REGSAM access = KEY_ALL_ACCESS);
+    ~TRegIniFile() override;
     const String& FileName() const { return FFileName; }
 
+    using TRegistry::DeleteKey;
     using TRegistry::ReadString;
     using TRegistry::WriteString;
 
@@ -112,6 +130,16 @@ public:
     // "name=text" for each name of ReadSection, in that order, leaving out
     // the values whose text is empty.
     void ReadSectionValues(const String& section, TStrings& values) const;
+    // Every value of the section with its type and text, in enumeration
+    // order, read in one pass over the section (the list is cleared first;
+    // none when the section does not exist). With `textOnly` a value of
+    // another type raises ERegistryException naming it and its type.
+    void ReadSectionEntries(const String& section, std::vector<TRegIniEntry>& entries, bool textOnly) const;
+    // The names of the subkeys of the section; none when it does not exist.
+    void ReadSubSections(const String& section, TStrings& names) const;
+    // Deletes the value `ident` of the section; nothing happens when it does
+    // not exist. Any other failure raises ERegistryException.
+    void DeleteKey(const String& section, const String& ident);
     // Deletes the section with all its values and subkeys; nothing happens
     // when it does not exist. Any other failure raises ERegistryException.
     void EraseSection(const String& section);
@@ -124,4 +152,16 @@ public:
 
 private:
     String FFileName;
+    // The section that WriteString and DeleteKey last worked in, kept open
+    // for the next call on it (a list is rewritten value by value). Valid
+    // while the open key and the section name are the same.
+    HKEY FSectionKey = nullptr;
+    HKEY FSectionParent = nullptr;
+    String FSectionParentPath;
+    String FSectionName;
+
+    // The section opened for changing its values; created when missing and
+    // `create` is set, else null when it does not exist.
+    HKEY SectionForWriting(const String& section, bool create, const String& sectionDisplayName);
+    void ForgetSection();
 };

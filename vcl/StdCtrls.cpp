@@ -430,14 +430,27 @@ void TMemoStrings::Delete(int index) {
 
 // Bytes and text are never held together with a third copy: the bytes go
 // once decoded, and the decoded text only gives way to a normalised copy.
+// A file is refused before it is read when even its densest encoding would
+// decode to more than the limit (three UTF-8 bytes give at least one UTF-16
+// unit; every other encoding gives more).
 void TMemoStrings::LoadFromFile(const String& fileName) {
+    auto tooLarge = [&] {
+        throw EOutOfResources(u"Text exceeds memo capacity\n" + fileName + u" holds more than " +
+                              IntToStr(static_cast<int64_t>(MaxLoadLength)) + u" characters.");
+    };
     String text;
     {
-        std::vector<uint8_t> bytes = ReadFileBytes(fileName);
-        text = DecodeText(bytes);
+        std::optional<std::vector<uint8_t>> bytes = ReadFileBytesUpTo(fileName, 3 * uint64_t{MaxLoadLength} + 3);
+        if (!bytes) tooLarge();
+        text = DecodeText(*bytes);
     }
     text = PrepareMemoText(std::move(text));
-    FMemo.SetTextChecked(text);
+    if (text.size() > MaxLoadLength) tooLarge();
+    try {
+        FMemo.SetTextChecked(text);
+    } catch (const EOutOfResources& e) {
+        throw EOutOfResources(e.Message() + u"\nThe control did not take all of " + fileName + u".");
+    }
 }
 
 void TMemoStrings::SetUpdateState(bool updating) {

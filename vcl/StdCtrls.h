@@ -106,11 +106,23 @@ public:
     String Text() const override;
     // Line breaks (CR LF, LF or CR) are stored as CR LF.
     void SetText(StringView text) override;
-    // Replaces the whole text in one piece: raises EFOpenError "Cannot open
-    // file %s" or EOutOfResources "Text exceeds memo capacity" and then
-    // leaves the memo's text as it was. NUL characters in the file are shown
-    // as U+FFFD (the edit control would end the text at the first one).
+    // Replaces the whole text in one piece. On failure the memo's text stays
+    // as it was and the error names the file: EFOpenError when it cannot be
+    // read (see ReadFileBytes), EOutOfResources "Text exceeds memo capacity",
+    // the file and the limit on a second line, when its text is longer than MaxLoadLength or the control does not
+    // take all of it. NUL characters in the file are shown as U+FFFD (the
+    // edit control would end the text at the first one).
     void LoadFromFile(const String& fileName) override;
+
+    // The most characters (after line breaks become CR LF) a file may give.
+    // The edit control lays its whole text out again on every load. Under
+    // Wine that takes seconds per million characters of ordinary lines, and
+    // a wrapped line costs the square of its length (30,000 characters take
+    // 10 s, so 50 MB on one line would never finish). 16 Mi characters keep
+    // ordinary 10 MB files loadable; a file that cannot fit is refused before
+    // it is read, so a huge one neither stalls the program nor fills memory
+    // with copies of its text.
+    static constexpr size_t MaxLoadLength = size_t{16} << 20;
 
 protected:
     void SetUpdateState(bool updating) override;

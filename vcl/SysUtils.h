@@ -30,7 +30,7 @@ class EConvertError : public Exception { using Exception::Exception; };
 class EStringListError : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
 class EOSError : public Exception { using Exception::Exception; };
-// Raised by file loading: "Cannot open file %s".
+// Raised by file loading when a file cannot be opened or read.
 class EFOpenError : public Exception { using Exception::Exception; };
 // Raised by the reader of form resources; the message names what and where.
 class EReadError : public Exception { using Exception::Exception; };

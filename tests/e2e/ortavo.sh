@@ -5,7 +5,8 @@
 # shows is kept as screenshots in $VCL_TEST_OUTPUT_DIR.
 #
 # Environment (set by ctest): ORTAVO_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
-# VCL_TEST_OUTPUT_DIR; WINEPREFIX and DISPLAY from scripts/test.sh.
+# VCL_TEST_OUTPUT_DIR; WINEPREFIX and DISPLAY from scripts/test.sh;
+# E2E_LOCALE: the user's locale, en_US.UTF-8 (default) or de_DE.UTF-8.
 set -uo pipefail
 source "$VCL_SOURCE_DIR/scripts/common.sh"
 : "${ORTAVO_EXE:?}" "${WINTEXT_EXE:?}" "${DISPLAY:?}"
@@ -14,6 +15,47 @@ out=$VCL_TEST_OUTPUT_DIR
 mkdir -p "$out"
 title="TVeltraGrid Test Application"
 failures=0
+locale=${E2E_LOCALE:-en_US.UTF-8}
+
+# What the user types and what the cells then hold, by locale. Format cases:
+# "column row|typed keys|the cell's text read back|what the case checks".
+# Each case has a cell of its own, and the row below it is left for reenter
+# to pass through. The expected text "today" is the current date in the
+# locale's short form.
+case $locale in
+en_US.UTF-8)
+  shot_suffix=
+  date_format=%-m/%-d/%Y
+  format_cases=(
+    "4 1|12a.5|125|the integer column keeps the digits"
+    "5 1|3.14159|3.14159|the float column stores as typed"
+    "5 3|2,5|25|the float column drops a comma"
+    "6 1|5|5.00|the currency column gets two decimals"
+    "6 3|.5|0.50|a currency amount without digits gets a 0"
+    "3 1|12242023|12/24/2023|a date typed month first stays"
+    "3 3|12|today|an unfinished date leaves today"
+  )
+  first_pick=(may May) second_pick=(may May) sixth_month=June
+  ;;
+de_DE.UTF-8)
+  shot_suffix=-de
+  date_format=%-d.%-m.%Y
+  format_cases=(
+    "4 1|12a,5|125|the integer column keeps the digits"
+    "5 1|3,14159|3,14159|the float column keeps a decimal comma"
+    "5 3|2.5|25|the float column drops a point"
+    "6 1|5|5,00|the currency column gets two decimals after a comma"
+    "6 3|,5|0,50|a currency amount without digits gets a 0"
+    "3 1|24122023|24.12.2023|a date typed day first stays"
+    "3 3|12|today|an unfinished date leaves today"
+  )
+  first_pick=(mai Mai) second_pick=("mä" "März") sixth_month=Juni
+  ;;
+*)
+  echo "unknown E2E_LOCALE $locale" >&2
+  exit 2
+  ;;
+esac
 
 wt() { wine "$WINTEXT_EXE" "$@" 2>/dev/null; }
 check() { # what expected actual
@@ -44,23 +86,24 @@ focus_is() { # what filter expected
   done
   check "$1" "$3" "$got"
 }
-# A date as the numbers of month, day and year, blanks and "_" dropped.
-date_numbers() {
-  local m d y
-  IFS=/ read -r m d y < <(tr -d '_ ')
-  echo "$((10#${m:-0}))/$((10#${d:-0}))/${y:-}"
-}
+# A date as the editor shows it, with the blanks and "_" of its mask
+# dropped and the leading zeros of its numbers too.
+date_numbers() { tr -d '_ ' | sed -E 's/(^|[^0-9])0+([0-9])/\1\2/g'; }
 
-wine "$ORTAVO_EXE" >"$out/ortavo-e2e.log" 2>&1 &
-pid=$!
+pid=
 cleanup() {
-  if kill -0 "$pid" 2>/dev/null; then
+  vcl_restore_keyboard
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
     wt close "$title"
     for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill "$pid" 2>/dev/null
   fi
 }
 trap cleanup EXIT
+
+vcl_e2e_locale "$locale" || exit 1
+wine "$ORTAVO_EXE" >"$out/ortavo-e2e$shot_suffix.log" 2>&1 &
+pid=$!
 
 wid=$(vcl_wait_window "$pid" "$title") || exit 1
 settle
@@ -83,15 +126,14 @@ reenter() {
 }
 
 # ---- the window as it starts: header row and note
-vcl_window_screenshot "$wid" "$out/ortavo-start.png" # once the painting has settled
-shot=$(mktemp --suffix=.png)
-import -window root "$shot"
+shot=$out/ortavo-start$shot_suffix.png
+vcl_window_screenshot "$wid" "$shot" # once the painting has settled
+eval "$(xdotool getwindowgeometry --shell "$wid")" # the picture's origin: X, Y
 for col in 0 1 2 3 4 5 6; do
-  x=$((gl + col * 65 + 2))
-  ink=$(convert "$shot" -crop "58x14+${x}+$((gt + 1))" +repage -colorspace gray -threshold 50% -format "%[fx:mean<0.97]" info:)
+  x=$((gl - X + col * 65 + 2))
+  ink=$(convert "$shot" -crop "58x14+${x}+$((gt - Y + 1))" +repage -colorspace gray -threshold 50% -format "%[fx:mean<0.97]" info:)
   check "header of column $col is written" 1 "$ink"
 done
-rm -f "$shot"
 
 expected_note=$(
   printf '%s\r\n' "Useful Events:" \
@@ -112,25 +154,19 @@ expected_note=$(
 check "the note's fourteen lines" "$expected_note" "$(wt text "$title" TMemo | od -c)"
 
 # ---- format kinds: typed, then read back after leaving the cell
-click_cell 4 1
-xdotool type --delay 60 "12a.5"
-reenter
-focus_is "integer column keeps the digits" cat "125"
-
-click_cell 5 1
-xdotool type --delay 60 "3.14159"
-reenter
-focus_is "float column stores as typed" cat "3.14159"
-
-click_cell 6 1
-xdotool type --delay 60 "5"
-reenter
-focus_is "currency column gets two decimals" cat "5.00"
-
-click_cell 3 1
-xdotool type --delay 60 "12"
-reenter
-focus_is "an unfinished date leaves today" date_numbers "$(date +%-m/%-d/%Y)"
+for case in "${format_cases[@]}"; do
+  IFS='|' read -r cell typed expected what <<<"$case"
+  read -r col row <<<"$cell"
+  click_cell "$col" "$row"
+  xdotool type --delay 60 "$typed"
+  reenter
+  if [[ $col == 3 ]]; then
+    [[ $expected == today ]] && expected=$(date +"$date_format")
+    focus_is "$what ($typed)" date_numbers "$(date_numbers <<<"$expected")"
+  else
+    focus_is "$what ($typed)" cat "$expected"
+  fi
+done
 
 # ---- the ellipsis button of column 1 and its message box
 click_cell 1 2
@@ -153,16 +189,23 @@ for answer in OK Escape; do
 done
 
 # ---- column 2's month list: the mouse, then Alt+Down
+# Types $1 into the dropped list's search and accepts with Enter. Backspace
+# first: a search key within two seconds of the last one continues that
+# search, also into the next opening of the list.
+pick_typed() {
+  xdotool key BackSpace
+  xdotool type --delay 80 "$1"
+  settle
+}
 click_cell 2 1
 sleep 0.7
 click "$(button_x 2)" "$(cell_y 1)"
 if wait_for wt popup TVeltraGridPopupListbox; then
   check "the button drops the list" yes yes
-  xdotool type --delay 80 "may"
-  settle
-  vcl_window_screenshot "$wid" "$out/ortavo.png"
+  pick_typed "${first_pick[0]}"
+  vcl_window_screenshot "$wid" "$out/ortavo$shot_suffix.png"
   xdotool key Return
-  focus_is "May chosen with the mouse's list" cat "May"
+  focus_is "${first_pick[1]} chosen with the mouse's list" cat "${first_pick[1]}"
   check "the list closed" closed "$(wt popup TVeltraGridPopupListbox >/dev/null && echo open || echo closed)"
 else
   check "the button drops the list" yes no
@@ -172,11 +215,11 @@ fi
 xdotool keydown Alt_L key Down keyup Alt_L
 if wait_for wt popup TVeltraGridPopupListbox; then
   check "Alt+Down drops the list" yes yes
-  xdotool type --delay 80 "may"
+  pick_typed "${second_pick[0]}"
   xdotool key Return
-  focus_is "May chosen after Alt+Down" cat "May"
+  focus_is "${second_pick[1]} chosen after Alt+Down" cat "${second_pick[1]}"
   xdotool key Up
-  focus_is "row 1 kept its May" cat "May"
+  focus_is "row 1 kept its ${first_pick[1]}" cat "${first_pick[1]}"
 else
   check "Alt+Down drops the list" yes no
 fi
@@ -190,11 +233,11 @@ if wait_for wt popup TVeltraGridPopupListbox; then
   rows=10 # DropDownCount; one-pixel border around whole rows
   item_height=$(((lb - lt - 2) / rows))
   click $((ll + 20)) $((lt + 1 + 5 * item_height + item_height / 2))
-  focus_is "a click on the sixth month picks it" cat "June"
+  focus_is "a click on the sixth month picks it" cat "$sixth_month"
 else
   check "the button drops the list in row 3" yes no
 fi
-vcl_window_screenshot "$wid" "$out/ortavo-end.png"
+vcl_window_screenshot "$wid" "$out/ortavo-end$shot_suffix.png"
 
 # ---- closing ends the program with exit code 0
 wt close "$title"
@@ -206,5 +249,5 @@ else
   check "exit code" 0 "$?"
 fi
 
-echo "$failures failure(s); screenshots in $out"
+echo "$failures failure(s) in $locale; screenshots in $out"
 ((failures == 0))

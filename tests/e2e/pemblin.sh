@@ -8,20 +8,45 @@
 # so this runs only in the throwaway prefix of scripts/test.sh, whose key it
 # clears first.
 #
-# Environment: PEMBLIN_EXE, PEMBLIN_PROBE_EXE, VCL_SOURCE_DIR,
-# VCL_TEST_OUTPUT_DIR (from ctest); WINEPREFIX and DISPLAY (from test.sh).
+# Environment: PEMBLIN_EXE, PEMBLIN_PROBE_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
+# VCL_TEST_OUTPUT_DIR (from ctest); WINEPREFIX and DISPLAY (from test.sh);
+# E2E_LOCALE: the user's locale, en_US.UTF-8 (default) or de_DE.UTF-8.
 set -euo pipefail
+# A command that fails under -e would otherwise end the test without a word.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 source "$VCL_SOURCE_DIR/scripts/common.sh"
 
 title="MRU related components test application"
 key='HKCU\My_App_MRU_Files'
+locale=${E2E_LOCALE:-en_US.UTF-8}
+
+# By locale: the open dialog's title, which Wine translates, and the two
+# files, the first of which is opened, recorded and reopened from the menu:
+# names and their lines.
+case $locale in
+en_US.UTF-8)
+  shot_suffix= open_title=Open
+  first_name=first.txt first_lines=("first file" "of the end-to-end test")
+  second_name=second.txt second_lines=("second file")
+  ;;
+de_DE.UTF-8)
+  shot_suffix=-de open_title="Öffnen"
+  first_name="Übersicht.txt" first_lines=("Grüße aus Köln" "Änderungen: keine")
+  second_name="Zweite Datei.txt" second_lines=("zweite Datei")
+  ;;
+*)
+  echo "unknown E2E_LOCALE $locale" >&2
+  exit 2
+  ;;
+esac
 
 fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
 
-[[ -n ${PEMBLIN_EXE:-} && -n ${PEMBLIN_PROBE_EXE:-} ]] || fail "PEMBLIN_EXE and PEMBLIN_PROBE_EXE must be set"
+[[ -n ${PEMBLIN_EXE:-} && -n ${PEMBLIN_PROBE_EXE:-} && -n ${WINTEXT_EXE:-} ]] ||
+  fail "PEMBLIN_EXE, PEMBLIN_PROBE_EXE and WINTEXT_EXE must be set"
 [[ -n ${WINEPREFIX:-} && -f $WINEPREFIX/.ready ]] ||
   fail "not in the test prefix of scripts/test.sh (WINEPREFIX=${WINEPREFIX:-unset}); refusing to touch $key"
 [[ -n ${DISPLAY:-} ]] || fail "DISPLAY not set"
@@ -30,25 +55,27 @@ work=$(mktemp -d /tmp/pemblin-e2e.XXXXXX)
 pid=
 cleanup() {
   set +e
+  vcl_restore_keyboard
   [[ -n $pid ]] && kill "$pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+vcl_e2e_locale "$locale" || fail "Wine does not run in $locale"
 
-printf 'first file\r\nof the end-to-end test\r\n' >"$work/first.txt"
-printf 'second file\r\n' >"$work/second.txt"
+# The files hold UTF-8 text with CR LF line ends.
+printf '%s\r\n' "${first_lines[@]}" >"$work/$first_name"
+printf '%s\r\n' "${second_lines[@]}" >"$work/$second_name"
 winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
-first=$(winpath "$work/first.txt")
-second=$(winpath "$work/second.txt")
+first=$(winpath "$work/$first_name")
+second=$(winpath "$work/$second_name")
+first_text=$(printf '%s\n' "${first_lines[@]}")
+second_text=$(printf '%s\n' "${second_lines[@]}")
 
 probe() { wine "$PEMBLIN_PROBE_EXE" "$@"; }
 memo_text() { probe text "$title" | tr -d '\r'; }
 
 # "0", "1", ... of the stored list, one per line.
-stored() {
-  wine reg query "$key\\MRU_Files" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *\([0-9][0-9]*\) *REG_SZ *\(.*\)$/\1=\2/p' | sort -n
-}
+stored() { probe stored "${key#HKCU\\}" | tr -d '\r'; }
 
 # Waits up to 20 s for a command to succeed.
 wait_for() {
@@ -80,11 +107,11 @@ expect_stored() {
 open_file() {
   local path=$1 dialog
   xdotool key ctrl+o
-  dialog=$(vcl_wait_window "$pid" "Open" 20) || fail "no open dialog after Ctrl+O"
+  dialog=$(vcl_wait_window "$pid" "$open_title" 20) || fail "no open dialog \"$open_title\" after Ctrl+O"
   sleep 0.3
   xdotool type --delay 15 "$path"
   xdotool key Return
-  wait_for "the open dialog stays" bash -c "! xdotool search --onlyvisible --name '^Open\$'"
+  wait_for "the open dialog stays" bash -c "! xdotool search --onlyvisible --name '^$open_title\$'"
 }
 
 wine reg delete "$key" /f >/dev/null 2>&1 || true
@@ -101,11 +128,11 @@ sleep 0.3
 [[ -z $(stored) ]] || fail "the stored list is not empty at start"
 
 open_file "$first"
-expect_memo $'first file\nof the end-to-end test'
+expect_memo "$first_text"
 expect_stored "0=$first"
 
 open_file "$second"
-expect_memo "second file"
+expect_memo "$second_text"
 expect_stored "0=$second
 1=$first"
 
@@ -122,13 +149,13 @@ x0=$((X < mleft ? X : mleft)) y0=$((Y < mtop ? Y : mtop))
 x1=$((X + WIDTH > mright ? X + WIDTH : mright)) y1=$((Y + HEIGHT > mbottom ? Y + HEIGHT : mbottom))
 mkdir -p "$VCL_TEST_OUTPUT_DIR"
 import -window root "$work/screen.png"
-convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$VCL_TEST_OUTPUT_DIR/pemblin-menu.png"
+convert "$work/screen.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png"
 
 # The menu lists the first file (the second is current): Down, Enter.
 xdotool key Down
 sleep 0.2
 xdotool key Return
-expect_memo $'first file\nof the end-to-end test'
+expect_memo "$first_text"
 expect_stored "0=$second
 1=$first"
 
@@ -137,4 +164,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "Pemblin ended with exit code $status"
-echo "PASS: Pemblin opened, recorded and reopened files; screenshot in $VCL_TEST_OUTPUT_DIR/pemblin-menu.png"
+echo "PASS: Pemblin opened, recorded and reopened files in $locale; screenshot in $VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png"

@@ -6,13 +6,19 @@
 //   pemblin_probe menu          prints the screen rectangle of the shown
 //                               popup menu; fails when none is shown
 //   pemblin_probe close TITLE   asks the window to close
+//   pemblin_probe stored KEY    prints the stored list under HKCU\KEY\MRU_Files,
+//                               one "name=value" line per string value, by
+//                               number; nothing when the key is missing
 // Text is printed as UTF-8. Exit code 1 when the window or part is missing.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,13 +52,40 @@ bool FirstButtonRect(HWND toolbar, RECT& rect) {
     return ok;
 }
 
+// The values of the MRU key in the order of their numbers (Wine lists them
+// sorted by name: "0", "1", "10", "2"), printed as UTF-8 whatever the
+// console's code page, which `reg query` would use.
+int PrintStored(const std::wstring& key) {
+    HKEY h;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, (key + L"\\MRU_Files").c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return 0;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLen = 256, type = 0, size = 0;
+        if (RegEnumValueW(h, i, name, &nameLen, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        if (type != REG_SZ) continue;
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(h, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &bytes) != ERROR_SUCCESS)
+            continue;
+        data.resize(wcsnlen(data.c_str(), bytes / sizeof(wchar_t)));
+        values.emplace_back(name, data);
+    }
+    RegCloseKey(h);
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+    });
+    for (const auto& [name, data] : values) Print(name + L"=" + data + L"\n");
+    return 0;
+}
+
 } // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return Fail("no command line");
-    if (argc < 2) return Fail("usage: pemblin_probe text|button|menu|close [TITLE]");
+    if (argc < 2) return Fail("usage: pemblin_probe text|button|menu|close|stored [TITLE|KEY]");
     const std::wstring command = argv[1];
     if (command == L"menu") {
         HWND menu = FindWindowW(L"#32768", nullptr);
@@ -62,7 +95,8 @@ int main() {
         PrintRect(r);
         return 0;
     }
-    if (argc < 3) return Fail("window title missing");
+    if (argc < 3) return Fail("window title or key missing");
+    if (command == L"stored") return PrintStored(argv[2]);
     HWND window = FindWindowW(nullptr, argv[2]);
     if (!window) return Fail("window not found");
     if (command == L"close") {

@@ -14,6 +14,10 @@
 //   wintext popup CLASS              window rectangle of a visible top-level
 //                                    window of class CLASS; exit 1 if none
 //   wintext close TITLE              posts WM_CLOSE to the top-level window
+//   wintext locale                   the user locale's settings the programs
+//                                    read, one per line: "decimal=,",
+//                                    "shortdate=d.M.yyyy", "month1=Januar"
+//                                    ... "month12=Dezember"
 //
 // Exit code 0 on success, 1 when a window is not found, 2 on bad usage.
 // WM_GETTEXT crosses processes for edit controls, which is why the text of
@@ -66,6 +70,13 @@ int PrintText(HWND h) {
     return 0;
 }
 
+// One value of the user's default locale, as the programs read it.
+std::wstring LocaleText(LCTYPE type) {
+    wchar_t buf[96] = {};
+    const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buf, 96);
+    return n > 0 ? std::wstring(buf, static_cast<size_t>(n - 1)) : std::wstring();
+}
+
 void PrintRect(const RECT& r) { printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom); }
 
 HWND Inside(const wchar_t* title, const wchar_t* cls) {
@@ -111,6 +122,17 @@ int wmain(int argc, wchar_t** argv) {
         RECT r;
         GetWindowRect(s.found, &r);
         PrintRect(r);
+        return 0;
+    }
+    if (verb == L"locale" && argc == 2) {
+        const struct {
+            const wchar_t* name;
+            LCTYPE type;
+        } kSettings[] = {{L"decimal", LOCALE_SDECIMAL}, {L"shortdate", LOCALE_SSHORTDATE}};
+        for (const auto& setting : kSettings)
+            PrintUtf8(std::wstring(setting.name) + L"=" + LocaleText(setting.type) + L"\n");
+        for (int i = 0; i < 12; ++i)
+            PrintUtf8(L"month" + std::to_wstring(i + 1) + L"=" + LocaleText(LOCALE_SMONTHNAME1 + i) + L"\n");
         return 0;
     }
     if (verb == L"close" && argc == 3) {

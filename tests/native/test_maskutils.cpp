@@ -322,6 +322,35 @@ TEST(MaskFit, IsComplete) {
   }
 }
 
+// Texts of the right length with the literals in place, but holding
+// characters their positions do not take (the control's text changed
+// behind the mask): every operation fits them first, as it does any text.
+TEST(MaskFit, MisfitsInTheLayoutAreFittedFirst) {
+  struct Case {
+    const char* mask;
+    const char* editText;
+    const char* fitted;
+    const char* text;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"##", "\x03o", "__", "  ", true},
+      {"00", "1x", "1_", "1 ", false},
+      {">LL", "ab", "AB", "AB", true},
+      {kDate, "1a/15/2026", "1_/15/2026", "1 /15/2026", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mask << " " << c.editText);
+    const TEditMask m = Mask(c.mask);
+    EXPECT_EQ(U8(m.Normalize(TMaskState{U(c.editText), 0, 0}).EditText), c.fitted);
+    EXPECT_EQ(U8(m.ExtractText(U(c.editText))), c.text);
+    EXPECT_EQ(m.IsComplete(U(c.editText)), c.complete);
+  }
+  // Typing works on the fitted text.
+  const TEditMask digits = Mask("00");
+  EXPECT_EQ(digits.TypeChar(TMaskState{u"x_", 1, 0}, u'5').State, (TMaskState{u"_5", 2, 0}));
+}
+
 TEST(MaskPlain, EmptyMaskEditsLikeAPlainEdit) {
   const TEditMask m;
   EXPECT_EQ(m.FitText(u"a/b"), u"a/b");

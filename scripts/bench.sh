@@ -1,0 +1,119 @@
+#!/bin/bash
+# Builds the benchmarks (the `bench` target of the cross build) and runs them
+# under Wine, then prints one table: benchmark, candidate, median, ratio to
+# the floor, goal, met. The table also goes to $BUILD_DIR/bench-output/
+# results.md, each program's full output next to it.
+#
+#   scripts/bench.sh [SECTION...]    SECTION: startup open mru grid
+#                                    (default: all of them)
+# Environment: BUILD_DIR (default build), DISPLAY (Xvfb is started when it is
+# unset or CI=true), and the rounds: STARTUP_ROUNDS (9), OPEN_ROUNDS (7),
+# OPEN10_ROUNDS (3, for the 10 MB file), MRU_ROUNDS (15). Uses the build
+# tree's Wine prefix, the one scripts/test.sh makes.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+sections=("$@")
+((${#sections[@]})) || sections=(startup open mru grid)
+for s in "${sections[@]}"; do
+  [[ $s =~ ^(startup|open|mru|grid|check|profile)$ ]] || {
+    echo "unknown section $s (startup, open, mru, grid; also check, profile)" >&2; exit 2; }
+done
+want() { [[ " ${sections[*]} " == *" $1 "* ]]; }
+
+bash "$VCL_ROOT/scripts/setup.sh"
+
+build=$(vcl_build_dir)
+output=$build/bench-output
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$build" "$output"
+
+xvfb_pid=
+wine_started=
+cleanup() {
+  set +e
+  [[ -n $wine_started ]] && wineserver -k 2>/dev/null
+  [[ -n $xvfb_pid ]] && { kill "$xvfb_pid"; wait "$xvfb_pid"; } 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+echo "== building the benchmarks"
+vcl_configure_cross "$build/win" "$build/test-output"
+cmake --build "$build/win" --target bench DesktopKeeper
+
+if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
+  vcl_start_xvfb
+  xvfb_pid=$VCL_XVFB_PID
+  echo "Xvfb on $DISPLAY"
+fi
+wine_started=1
+echo "== Wine prefix"
+vcl_prepare_wine_prefix "$WINEPREFIX" >"$build/wineprefix.log" 2>&1 || { cat "$build/wineprefix.log" >&2; exit 1; }
+# Non-ASCII file names need the locale (see scripts/test.sh); English here.
+locales=$build/locale
+mkdir -p "$locales"
+[[ -f $locales/en_US.UTF-8/LC_CTYPE ]] || localedef -i en_US -f UTF-8 "$locales/en_US.UTF-8" || true
+export LOCPATH=$locales
+export LC_ALL=en_US.UTF-8
+# One server and a warm desktop for the whole run, so that no start-up
+# measured includes Wine starting its own helper processes.
+wineserver -p 2>/dev/null || { wineserver -k; wineserver -w; wineserver -p; }
+ready=$build/wine-desktop.ready
+rm -f "$ready"
+wine "$build/win/tests/support/DesktopKeeper.exe" "Z:${ready//\//\\}" >"$output/wine-session.log" 2>&1 </dev/null &
+for ((i = 0; i < 600; i++)); do [[ -f $ready ]] && break; sleep 0.1; done
+[[ -f $ready ]] || { echo "Wine did not start its desktop" >&2; exit 1; }
+
+bin=$build/win/bench
+winpath() { winepath -w "$1" 2>/dev/null; }
+files=$build/bench-files
+mkdir -p "$files"
+files_w=$(winpath "$files")
+notepad='C:\windows\system32\notepad.exe'
+
+# Runs a benchmark program; its output goes to $output/NAME.txt and to the
+# screen; the table rows ("ROW|...") are gathered from it afterwards.
+run() {
+  local name=$1; shift
+  echo "== $name ($(date +%T))"
+  wine "$@" 2> >(tee "$output/$name.log" >&2) | tr -d '\r' | tee "$output/$name.txt"
+}
+
+started=$SECONDS
+# A run of every section starts a fresh table; a run of some sections
+# replaces their rows and keeps the others' from earlier runs.
+(($#)) || rm -f "$output"/*.txt
+want check && run check "$bin/startup_bench.exe" check --rounds="${STARTUP_ROUNDS:-9}" \
+  --floor="$(winpath "$bin/floor_window.exe")"
+want startup && run startup "$bin/startup_bench.exe" startup --rounds="${STARTUP_ROUNDS:-9}" \
+  --floor="$(winpath "$bin/floor_window.exe")" --ortavo="$(winpath "$build/win/griddemo/Ortavo.exe")" \
+  --pemblin="$(winpath "$build/win/mrudemo/Pemblin.exe")" --notepad="$notepad"
+want profile && run profile "$bin/open_bench.exe" profile --dir="$files_w" --mb="${PROFILE_MB:-4}"
+if want open; then
+  run notepad-open "$bin/startup_bench.exe" notepad-open --rounds="${OPEN_ROUNDS:-7}" \
+    --rounds10="${OPEN10_ROUNDS:-3}" --notepad="$notepad" --dir="$files_w"
+  np() { grep "^VALUE|notepad-$1|" "$output/notepad-open.txt" | cut -d'|' -f3; }
+  run open "$bin/open_bench.exe" open --dir="$files_w" --rounds="${OPEN_ROUNDS:-7}" \
+    --rounds10="${OPEN10_ROUNDS:-3}" --notepad-1MB="$(np 1MB)" --notepad-10MB="$(np 10MB)"
+fi
+want mru && run mru "$bin/mru_bench.exe" --rounds="${MRU_ROUNDS:-15}"
+want grid && run grid "$bin/grid_bench.exe"
+
+table=$output/results.md
+{
+  echo "| benchmark | candidate | median | ratio to floor | goal | met? |"
+  echo "|---|---|---|---|---|---|"
+  for name in check startup open mru grid; do
+    [[ -f $output/$name.txt ]] || continue
+    awk -F'|' '$1 == "ROW" { printf "| %s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7 }' "$output/$name.txt"
+  done
+  echo
+  echo "Wine $(wine --version), $(nproc) cores, $(date -u +%Y-%m-%d); whole run $((SECONDS - started)) s."
+} >"$table"
+echo
+cat "$table"
+echo "Saved to $table (program outputs next to it)."
