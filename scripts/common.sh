@@ -80,6 +80,18 @@ vcl_wait_window() {
   return 1
 }
 
+# Waits up to $2 seconds (default 20) until no visible window is titled $1:
+# a program started by an earlier test may still be closing, and a test
+# that found its window instead of its own would act on one about to go.
+vcl_wait_window_gone() {
+  local title=$1 limit=${2:-20}
+  local deadline=$((SECONDS + limit))
+  while xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || { echo "a window \"$title\" is still open after ${limit}s" >&2; return 1; }
+    sleep 0.1
+  done
+}
+
 # Saves window $1 as the PNG $2, once its painting has settled: a capture of
 # the window's area that equals one of the two before it, for at most 8
 # captures. Two back, because a blinking caret makes a settled window

@@ -102,6 +102,7 @@ cleanup() {
 trap cleanup EXIT
 
 vcl_e2e_locale "$locale" || exit 1
+vcl_wait_window_gone "$title" || exit 1
 wine "$ORTAVO_EXE" >"$out/ortavo-e2e$shot_suffix.log" 2>&1 &
 pid=$!
 

@@ -116,6 +116,7 @@ open_file() {
 
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 
+vcl_wait_window_gone "$title" || exit 1
 wine "$PEMBLIN_EXE" &
 pid=$!
 wid=$(vcl_wait_window "$pid" "$title" 60) || fail "Pemblin shows no window"
