@@ -3,10 +3,19 @@
 // run the message loop), with the same C++ run time and static linking as
 // the programs it is compared with.
 //
+// Built a second time as floor_window_cc6 (BENCH_FLOOR_COMMON_CONTROLS):
+// with the programs' manifest, which asks for the version 6 common
+// controls, and the same InitCommonControlsEx call the class library makes
+// at start. That is what both programs must load before their first window,
+// so the difference between the two floors is not ours to save.
+//
 // For the launcher's check of its own measurement the window answers
 // WM_APP + 1 with the performance counter at the end of its first WM_PAINT
 // (0 before that); nothing else about it is instrumented.
 #include <windows.h>
+#ifdef BENCH_FLOOR_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -42,6 +51,10 @@ LRESULT CALLBACK WindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+#ifdef BENCH_FLOOR_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+#endif
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;

@@ -14,7 +14,7 @@
 // "check" verifies this against the floor program, which knows when its
 // first WM_PAINT ended, and shows how WaitForInputIdle compares.
 //
-//   startup_bench startup --rounds=N --floor=EXE --ortavo=EXE --pemblin=EXE --notepad=EXE
+//   startup_bench startup --rounds=N --floor=EXE [--floor-cc6=EXE] --ortavo=EXE --pemblin=EXE --notepad=EXE
 //   startup_bench check --rounds=N --floor=EXE
 //   startup_bench notepad-open --rounds=N --rounds10=M --notepad=EXE --dir=DIR
 //
@@ -142,13 +142,20 @@ struct Candidate {
     std::vector<double> Samples;
 };
 
-// Runs every candidate once per round, in turn; a failed start ends the
-// program (the table would be meaningless without it).
+// Runs every candidate once per round, in turn. A failed start is tried once
+// more (Wine now and then refuses a CreateProcessW with an internal error
+// while the previous instance is still going away); a second failure ends
+// the program, since the table would be meaningless without it.
 void RunRounds(std::vector<Candidate>& candidates, int rounds) {
     for (Candidate& c : candidates) TimeStart(c.CommandLine);  // warm the file cache
     for (int round = 0; round < rounds; ++round) {
         for (Candidate& c : candidates) {
             double ms = TimeStart(c.CommandLine);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no painted window; trying once more\n", c.Name.c_str());
+                Sleep(500);
+                ms = TimeStart(c.CommandLine);
+            }
             if (ms < 0) {
                 std::fprintf(stderr, "%s: no painted window\n", c.Name.c_str());
                 ExitProcess(1);
@@ -167,6 +174,8 @@ int Startup(int argc, wchar_t** argv) {
         {"Pemblin", Quoted(bench::TextArg(argc, argv, L"--pemblin", L"")), {}},
         {"notepad", Quoted(bench::TextArg(argc, argv, L"--notepad", L"C:\\windows\\system32\\notepad.exe")), {}},
     };
+    const std::wstring floorCc6 = bench::TextArg(argc, argv, L"--floor-cc6", L"");
+    if (!floorCc6.empty()) c.push_back({"floor + common controls 6", Quoted(floorCc6), {}});
     RunRounds(c, rounds);
     const double floor = Median(c[0].Samples);
     const double notepad = Median(c[3].Samples);
@@ -175,6 +184,11 @@ int Startup(int argc, wchar_t** argv) {
     std::printf("\n");
     const std::string bm = "start-up to painted window (" + std::to_string(rounds) + " rounds)";
     bench::Row(bm, "floor (one window)", bench::FormatMs(floor), 1.0, "-", -1);
+    if (c.size() > 4) {
+        const double m = Median(c[4].Samples);
+        bench::Row(bm, "floor + common controls 6 (manifest, InitCommonControlsEx)", bench::FormatMs(m), m / floor,
+                   "-", -1);
+    }
     for (int i = 1; i <= 2; ++i) {
         const double m = Median(c[i].Samples);
         std::printf("%s / notepad: %.2f\n", c[i].Name.c_str(), m / notepad);

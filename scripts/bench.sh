@@ -90,7 +90,8 @@ started=$SECONDS
 want check && run check "$bin/startup_bench.exe" check --rounds="${STARTUP_ROUNDS:-9}" \
   --floor="$(winpath "$bin/floor_window.exe")"
 want startup && run startup "$bin/startup_bench.exe" startup --rounds="${STARTUP_ROUNDS:-9}" \
-  --floor="$(winpath "$bin/floor_window.exe")" --ortavo="$(winpath "$build/win/griddemo/Ortavo.exe")" \
+  --floor="$(winpath "$bin/floor_window.exe")" --floor-cc6="$(winpath "$bin/floor_window_cc6.exe")" \
+  --ortavo="$(winpath "$build/win/griddemo/Ortavo.exe")" \
   --pemblin="$(winpath "$build/win/mrudemo/Pemblin.exe")" --notepad="$notepad"
 want profile && run profile "$bin/open_bench.exe" profile --dir="$files_w" --mb="${PROFILE_MB:-4}"
 if want open; then
