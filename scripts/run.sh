@@ -34,6 +34,9 @@ export WINEPREFIX=${WINEPREFIX:-$HOME/.wine}
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "Creating the Wine prefix $WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all wineboot -i
+  # wineboot returns before the prefix's own processes have finished
+  # setting it up; a program started meanwhile waits for them.
+  wineserver -w
   vcl_install_wine_fonts "$WINEPREFIX"
 fi
 
@@ -62,7 +65,7 @@ vcl_start_xvfb
 xvfb_pid=$VCL_XVFB_PID
 wine "$exe" &
 program_pid=$!
-wid=$(vcl_wait_window "$program_pid" "$title" 60)
+wid=$(vcl_wait_window "$program_pid" "$title" 180)
 shot=$build/screenshots/$name.png
 vcl_window_screenshot "$wid" "$shot"
 echo "Screenshot of the window: $shot"
