@@ -266,16 +266,16 @@ TMRUFiles::~TMRUFiles() {
 // every operation would double the system calls the lock costs, and the
 // pop-up menu makes one operation per entry.
 void* TMRUFiles::LockMutex() const {
-    const String name = LockName(FKeyName);
-    if (FLockMutex && name == FLockMutexName) return FLockMutex;
+    if (FLockMutex && FKeyName == FLockMutexKey) return FLockMutex;
     if (FLockMutex) CloseHandle(FLockMutex);
     FLockMutex = nullptr;
+    const String name = LockName(FKeyName);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, WStr(name));
     if (!mutex)
         throw ERegistryException(Format(u"Failed to create the lock %s of the registry key %s (system error %s)",
                                         {name, KeyPath(FKeyName), IntToStr(GetLastError())}));
     FLockMutex = mutex;
-    FLockMutexName = name;
+    FLockMutexKey = FKeyName;
     return FLockMutex;
 }
 

@@ -73,10 +73,11 @@ protected:
 private:
     int32_t FMaxCount;
     String FKeyName;
-    // The open handle of the lock of the key named FLockMutexName; opened by
-    // the first operation on a key, closed on the next key or destruction.
+    // The open handle of the lock of the key FLockMutexKey (a KeyName);
+    // opened by the first operation on a key, closed on the next key or at
+    // destruction.
     mutable void* FLockMutex = nullptr;
-    mutable String FLockMutexName;
+    mutable String FLockMutexKey;
 
     void* LockMutex() const;
 };

@@ -164,9 +164,12 @@ vcl_restore_keyboard() {
   VCL_SAVED_KEYBOARD=
 }
 
-# Makes the Wine prefix $1 the way scripts/test.sh does (same recipe and
-# version, so either script reuses the other's prefix): Wine's fonts, frames
-# drawn by Wine itself, no crash dialog. Does nothing when it is ready.
+# Makes the throwaway Wine prefix $1 of a build tree, shared by the test and
+# bench scripts; does nothing when it is ready (bump `version` when the
+# recipe changes). Wine's fonts; window frames drawn by Wine itself (no
+# window manager under Xvfb, and screenshots then look alike everywhere); a
+# crash prints a backtrace instead of opening a dialog. The registry is on
+# disk once the server has exited.
 vcl_prepare_wine_prefix() {
   local prefix=$1 version=2 reg
   [[ $(cat "$prefix/.ready" 2>/dev/null) == "$version" ]] && return 0

@@ -55,39 +55,11 @@ if [[ -z ${DISPLAY:-} || ${CI:-} == true ]]; then
   echo "Xvfb on $DISPLAY"
 fi
 
-# The prefix is made once per build tree (again when this recipe changes),
-# in the background while building. Wine draws the window frames itself (no
-# window manager under Xvfb, and screenshots then look alike everywhere); a
-# crash prints a backtrace instead of opening a dialog.
-prefix_version=2
-prepare_prefix() {
-  local start=$SECONDS
-  rm -rf "$WINEPREFIX"
-  wineboot -i
-  vcl_install_wine_fonts "$WINEPREFIX"
-  local reg
-  reg=$(mktemp --suffix=.reg)
-  cat >"$reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Decorated"="N"
-"Managed"="N"
-
-[HKEY_CURRENT_USER\Software\Wine\WineDbg]
-"ShowCrashDialog"=dword:00000000
-REG
-  wine regedit /S "Z:${reg//\//\\}"
-  rm -f "$reg"
-  wineserver -w  # the registry is on disk once the server has exited
-  echo "$prefix_version" >"$WINEPREFIX/.ready"
-  echo "prefix made in $((SECONDS - start)) s"
-}
+# The prefix is made once per build tree (again when its recipe in
+# common.sh changes), in the background while building.
 wine_started=1
-if [[ $(cat "$WINEPREFIX/.ready" 2>/dev/null) != "$prefix_version" ]]; then
-  prepare_prefix >"$build/wineprefix.log" 2>&1 &
-  prefix_pid=$!
-fi
+vcl_prepare_wine_prefix "$WINEPREFIX" >"$build/wineprefix.log" 2>&1 &
+prefix_pid=$!
 
 failed=0
 

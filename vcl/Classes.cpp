@@ -372,17 +372,10 @@ std::optional<std::vector<uint8_t>> ReadAll(uint64_t expected, uint64_t maxSize,
 
 #ifdef _WIN32
 
-// The system's wording for an error code, as one line.
+// The system's wording for an error code, as a sentence of its own.
 String SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    String text = buffer ? FromW(buffer, length) : String();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
-    if (text.empty()) text = u"System error " + IntToStr(static_cast<int64_t>(code)) + u".";
-    return text;
+    String text = SysErrorMessage(code);
+    return text.empty() ? u"System error " + IntToStr(static_cast<int64_t>(code)) + u"." : text;
 }
 
 // The name to hand to CreateFileW. Without the "\\\\?\\" form the file

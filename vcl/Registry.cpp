@@ -44,18 +44,26 @@ private:
     bool FOwned = false;
 };
 
-String SysErrorMessage(LONG code) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    String text = buffer ? FromW(buffer, length) : String();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
-                             text.back() == u'.'))
-        text.pop_back();
+// A registry status in a message: the system's words, then the code.
+String StatusText(LONG code) {
+    String text = SysErrorMessage(static_cast<uint32_t>(code));
+    while (!text.empty() && (text.back() == u'.' || text.back() == u' ')) text.pop_back();
     if (text.empty()) text = u"system error";
     return text + u" (" + IntToStr(code) + u")";
+}
+
+// Runs `fill` between the list's BeginUpdate and EndUpdate, also when it
+// raises.
+template <typename Fill>
+void InUpdate(TStrings& list, Fill fill) {
+    list.BeginUpdate();
+    try {
+        fill();
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
 }
 
 // One value's type and raw data. Returns the system's code:
@@ -130,7 +138,7 @@ void EnumValueNames(HKEY key, TStrings& names, const String& keyDisplayName) {
                                    &maxNameLength, nullptr, nullptr, nullptr);
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(u"Failed to read the value names of %s: %s",
-                                        {keyDisplayName, SysErrorMessage(result)}));
+                                        {keyDisplayName, StatusText(result)}));
     std::vector<wchar_t> buffer(maxNameLength + 1);
     for (DWORD index = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
@@ -143,7 +151,7 @@ void EnumValueNames(HKEY key, TStrings& names, const String& keyDisplayName) {
         }
         if (result != ERROR_SUCCESS)
             throw ERegistryException(Format(u"Failed to read the value names of %s: %s",
-                                            {keyDisplayName, SysErrorMessage(result)}));
+                                            {keyDisplayName, StatusText(result)}));
         names.Add(FromW(buffer.data(), length));
         ++index;
     }
@@ -157,7 +165,7 @@ bool ReadText(HKEY key, const String& name, String& value, const String& keyDisp
     if (result == ERROR_FILE_NOT_FOUND) return false;
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(u"Failed to read the registry value '%s' in %s: %s",
-                                        {name, keyDisplayName, SysErrorMessage(result)}));
+                                        {name, keyDisplayName, StatusText(result)}));
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw NotTextError(name, type, keyDisplayName);
     value = TextOf(data);
     return true;
@@ -168,7 +176,7 @@ void WriteText(HKEY key, const String& name, const String& value, const String& 
     LONG result = RegSetValueExW(key, WStr(name), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), size);
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(u"Failed to set the registry value '%s' in %s: %s",
-                                        {name, keyDisplayName, SysErrorMessage(result)}));
+                                        {name, keyDisplayName, StatusText(result)}));
 }
 
 } // namespace
@@ -259,15 +267,10 @@ String TRegistry::KeyDisplayName(const String& path) const { return JoinPath(Roo
 
 void TRegistry::GetValueNames(TStrings& names) const {
     HKEY key = OpenedKey();
-    names.BeginUpdate();
-    try {
+    InUpdate(names, [&] {
         names.Clear();
         EnumValueNames(key, names, KeyDisplayName(FCurrentPath));
-    } catch (...) {
-        names.EndUpdate();
-        throw;
-    }
-    names.EndUpdate();
+    });
 }
 
 bool TRegistry::ValueExists(const String& name) const {
@@ -301,7 +304,7 @@ TRegIniFile::TRegIniFile(const String& fileName, REGSAM access) : TRegistry(acce
     String path = !fileName.empty() && fileName.front() == u'\\' ? fileName : u"\\" + fileName;
     if (!OpenKey(path, true))
         throw ERegistryException(Format(u"Failed to open or create the registry key %s: %s",
-                                        {KeyDisplayName(path.substr(1)), SysErrorMessage(LastError())}));
+                                        {KeyDisplayName(path.substr(1)), StatusText(LastError())}));
 }
 
 namespace {
@@ -313,7 +316,7 @@ bool OpenSection(HKEY key, const String& section, KeyHandle& handle, const Strin
     if (result == ERROR_FILE_NOT_FOUND) return false;
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(u"Failed to open the registry key %s: %s",
-                                        {sectionDisplayName, SysErrorMessage(result)}));
+                                        {sectionDisplayName, StatusText(result)}));
     handle.Adopt(opened, key);
     return true;
 }
@@ -323,23 +326,17 @@ bool OpenSection(HKEY key, const String& section, KeyHandle& handle, const Strin
 void TRegIniFile::ReadSection(const String& section, TStrings& names) const {
     HKEY key = OpenedKey();
     const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
-    names.BeginUpdate();
-    try {
+    InUpdate(names, [&] {
         names.Clear();
         KeyHandle handle;
         if (OpenSection(key, section, handle, where)) EnumValueNames(handle.Get(), names, where);
-    } catch (...) {
-        names.EndUpdate();
-        throw;
-    }
-    names.EndUpdate();
+    });
 }
 
 void TRegIniFile::ReadSectionValues(const String& section, TStrings& values) const {
     HKEY key = OpenedKey();
     const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
-    values.BeginUpdate();
-    try {
+    InUpdate(values, [&] {
         values.Clear();
         KeyHandle handle;
         if (OpenSection(key, section, handle, where)) {
@@ -352,11 +349,7 @@ void TRegIniFile::ReadSectionValues(const String& section, TStrings& values) con
                     values.Add(names[i] + u"=" + text);
             }
         }
-    } catch (...) {
-        values.EndUpdate();
-        throw;
-    }
-    values.EndUpdate();
+    });
 }
 
 void TRegIniFile::ReadSectionEntries(const String& section, std::vector<TRegIniEntry>& entries,
@@ -370,7 +363,7 @@ void TRegIniFile::ReadSectionEntries(const String& section, std::vector<TRegIniE
     LONG result = RegQueryInfoKeyW(handle.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    &maxNameLength, &maxDataSize, nullptr, nullptr);
     if (result != ERROR_SUCCESS)
-        throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, SysErrorMessage(result)}));
+        throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, StatusText(result)}));
     std::vector<wchar_t> name(maxNameLength + 1);
     std::vector<BYTE> data(std::max<DWORD>(maxDataSize, 2));
     for (DWORD index = 0;;) {
@@ -385,7 +378,7 @@ void TRegIniFile::ReadSectionEntries(const String& section, std::vector<TRegIniE
             continue;
         }
         if (result != ERROR_SUCCESS)
-            throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, SysErrorMessage(result)}));
+            throw ERegistryException(Format(u"Failed to read the values of %s: %s", {where, StatusText(result)}));
         TRegIniEntry entry{FromW(name.data(), nameLength), type, String(), size};
         if (entry.IsText())
             entry.Text = TextOf(std::vector<BYTE>(data.begin(), data.begin() + size));
@@ -399,8 +392,7 @@ void TRegIniFile::ReadSectionEntries(const String& section, std::vector<TRegIniE
 void TRegIniFile::ReadSubSections(const String& section, TStrings& names) const {
     HKEY key = OpenedKey();
     const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
-    names.BeginUpdate();
-    try {
+    InUpdate(names, [&] {
         names.Clear();
         KeyHandle handle;
         if (OpenSection(key, section, handle, where)) {
@@ -411,15 +403,11 @@ void TRegIniFile::ReadSubSections(const String& section, TStrings& names) const 
                 if (result == ERROR_NO_MORE_ITEMS) break;
                 if (result != ERROR_SUCCESS)
                     throw ERegistryException(
-                        Format(u"Failed to read the subkeys of %s: %s", {where, SysErrorMessage(result)}));
+                        Format(u"Failed to read the subkeys of %s: %s", {where, StatusText(result)}));
                 names.Add(FromW(name, length));
             }
         }
-    } catch (...) {
-        names.EndUpdate();
-        throw;
-    }
-    names.EndUpdate();
+    });
 }
 
 TRegIniFile::~TRegIniFile() { ForgetSection(); }
@@ -443,7 +431,7 @@ HKEY TRegIniFile::SectionForWriting(const String& section, bool create, const St
     if (result != ERROR_SUCCESS)
         throw ERegistryException(Format(create ? u"Failed to create the registry key %s: %s"
                                                : u"Failed to open the registry key %s: %s",
-                                        {sectionDisplayName, SysErrorMessage(result)}));
+                                        {sectionDisplayName, StatusText(result)}));
     // An empty section name gives back the open key itself, which is not
     // ours to close: keep no handle of it.
     if (opened == key || IsPredefinedKey(opened)) return opened;
@@ -466,7 +454,7 @@ void TRegIniFile::DeleteKey(const String& section, const String& ident) {
         }
         if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && result != ERROR_KEY_DELETED)
             throw ERegistryException(Format(u"Failed to delete the registry value '%s' in %s: %s",
-                                            {ident, where, SysErrorMessage(result)}));
+                                            {ident, where, StatusText(result)}));
         return;
     }
 }
@@ -476,7 +464,7 @@ void TRegIniFile::EraseSection(const String& section) {
     LONG result = RegDeleteTreeW(OpenedKey(), WStr(section));
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
         throw ERegistryException(Format(u"Failed to delete the registry key %s: %s",
-                                        {KeyDisplayName(JoinPath(CurrentPath(), section)), SysErrorMessage(result)}));
+                                        {KeyDisplayName(JoinPath(CurrentPath(), section)), StatusText(result)}));
 }
 
 String TRegIniFile::ReadString(const String& section, const String& ident, const String& defaultValue) const {
@@ -501,7 +489,7 @@ void TRegIniFile::WriteString(const String& section, const String& ident, const 
         }
         if (result != ERROR_SUCCESS)
             throw ERegistryException(Format(u"Failed to set the registry value '%s' in %s: %s",
-                                            {ident, where, SysErrorMessage(result)}));
+                                            {ident, where, StatusText(result)}));
         return;
     }
 }

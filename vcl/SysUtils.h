@@ -65,6 +65,13 @@ TFormatSettings DefaultFormatSettings();
 // it keeps the defaults.
 void GetLocaleFormatSettings();
 
+#ifdef _WIN32
+// The system's wording of an error code (GetLastError, a registry status)
+// as one line, without the line break it ends in; empty when the system has
+// no words for the code.
+String SysErrorMessage(uint32_t code);
+#endif
+
 // ---------------------------------------------------------------- conversions
 
 // Integer: optional leading blanks, optional sign, then decimal digits to the
