@@ -471,35 +471,44 @@ String CurrToStrFixed(Currency value, const TFormatSettings& fs) {
 
 namespace {
 
-// Well-formed UTF-8 by the Unicode standard's Table 3-7: no overlong forms,
-// no encoded surrogates, nothing above U+10FFFF, nothing truncated.
+// The length of the well-formed UTF-8 sequence at p (n bytes left, n > 0)
+// by the Unicode standard's Table 3-7, or 0 when it is malformed: no
+// overlong forms, no encoded surrogates, nothing above U+10FFFF, nothing
+// truncated.
+size_t WellFormedLength(const uint8_t* p, size_t n) {
+    const uint8_t lead = p[0];
+    if (lead < 0x80) return 1;
+    size_t length;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length) return 0;
+    if (p[1] < lo || p[1] > hi) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+    return length;
+}
+
 bool IsValidUtf8(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
-        const uint8_t lead = p[i];
-        if (lead < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        size_t length;
-        uint8_t lo = 0x80, hi = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) lo = 0xA0;
-            if (lead == 0xED) hi = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) lo = 0x90;
-            if (lead == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (size_t k = 2; k < length; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        const size_t length = WellFormedLength(p + i, n - i);
+        if (length == 0) return false;
         i += length;
     }
     return true;
@@ -513,6 +522,143 @@ String DecodeUtf16(const uint8_t* p, size_t n, bool bigEndian) {
     for (size_t i = 0; i + 1 < n; i += 2)
         out.push_back(static_cast<Char>(bigEndian ? (p[i] << 8) | p[i + 1] : (p[i + 1] << 8) | p[i]));
     if (n % 2 != 0) out.push_back(u'\uFFFD');
+    return out;
+}
+
+// ---------------------------------------------------------------- memo text
+//
+// The memo's text has CR LF for every line break and no NUL (U+FFFD stands
+// for it). Each decoder counts the final length first and then writes the
+// text straight into a string of that size: a large file is held as its
+// bytes plus its text, never as a third copy on the way.
+
+constexpr size_t kMalformed = static_cast<size_t>(-1);
+constexpr Char kNulStandIn = u'\uFFFD';
+
+// The UTF-16 length of well-formed UTF-8 once its breaks are CR LF, or
+// kMalformed.
+size_t Utf8CrlfLength(const uint8_t* p, size_t n) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        if (b > '\r' && b < 0x80) {
+            ++units;
+            ++i;
+        } else if (b == '\r') {
+            units += 2;
+            i += (i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
+        } else if (b == '\n') {
+            units += 2;
+            ++i;
+        } else if (b < 0x80) {
+            ++units;
+            ++i;
+        } else {
+            const size_t length = WellFormedLength(p + i, n - i);
+            if (length == 0) return kMalformed;
+            units += length == 4 ? 2 : 1;  // beyond U+FFFF: a surrogate pair
+            i += length;
+        }
+    }
+    return units;
+}
+
+// Well-formed UTF-8 whose Utf8CrlfLength is `units`.
+String DecodeUtf8Crlf(const uint8_t* p, size_t n, size_t units) {
+    String out(units, Char());
+    Char* o = out.data();
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t b = p[i];
+        if (b > '\r' && b < 0x80) {
+            *o++ = b;
+            ++i;
+        } else if (b == '\r' || b == '\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            i += (b == '\r' && i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
+        } else if (b < 0x80) {
+            *o++ = b == 0 ? kNulStandIn : b;
+            ++i;
+        } else if (b < 0xE0) {
+            *o++ = static_cast<Char>((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (b < 0xF0) {
+            *o++ = static_cast<Char>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            i += 3;
+        } else {
+            const char32_t cp = ((b & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F)) - 0x10000;
+            *o++ = static_cast<Char>(0xD800 + (cp >> 10));
+            *o++ = static_cast<Char>(0xDC00 + (cp & 0x3FF));
+            i += 4;
+        }
+    }
+    return out;
+}
+
+// DecodeUtf16 with the breaks made CR LF and NULs replaced.
+String DecodeUtf16Crlf(const uint8_t* p, size_t n, bool bigEndian) {
+    const size_t count = n / 2;
+    auto unit = [&](size_t k) {
+        const uint8_t* q = p + 2 * k;
+        return static_cast<Char>(bigEndian ? (q[0] << 8) | q[1] : (q[1] << 8) | q[0]);
+    };
+    size_t units = n % 2;  // a final odd byte becomes U+FFFD
+    for (size_t k = 0; k < count; ++k) {
+        const Char c = unit(k);
+        if (c == u'\r') {
+            units += 2;
+            if (k + 1 < count && unit(k + 1) == u'\n') ++k;
+        } else {
+            units += c == u'\n' ? 2 : 1;
+        }
+    }
+    String out(units, Char());
+    Char* o = out.data();
+    for (size_t k = 0; k < count; ++k) {
+        const Char c = unit(k);
+        if (c == u'\r' || c == u'\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            if (c == u'\r' && k + 1 < count && unit(k + 1) == u'\n') ++k;
+        } else {
+            *o++ = c == 0 ? kNulStandIn : c;
+        }
+    }
+    if (n % 2 != 0) *o = u'\uFFFD';
+    return out;
+}
+
+// Decoded text made memo text: in place when no break needs a unit more.
+String NormaliseBreaks(String text) {
+    const size_t n = text.size();
+    size_t units = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            units += 2;
+            ++i;
+        } else {
+            units += (text[i] == u'\r' || text[i] == u'\n') ? 2 : 1;
+        }
+    }
+    if (units == n) {
+        for (Char& c : text)
+            if (c == 0) c = kNulStandIn;
+        return text;
+    }
+    String out(units, Char());
+    Char* o = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        const Char c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        } else {
+            *o++ = c == 0 ? kNulStandIn : c;
+        }
+    }
     return out;
 }
 
@@ -530,6 +676,23 @@ String DecodeText(const std::vector<uint8_t>& bytes) {
     if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return DecodeUtf16(p + 2, n - 2, true);
     if (IsValidUtf8(p, n)) return Utf8ToString(std::string_view(reinterpret_cast<const char*>(p), n));
     return AnsiBytesToString(p, n);
+}
+
+// The same choice as DecodeText's. A byte-order-marked UTF-8 file that is
+// malformed decodes as DecodeText decodes it, then is normalised.
+String DecodeTextCRLF(const std::vector<uint8_t>& bytes) {
+    const uint8_t* p = bytes.data();
+    const size_t n = bytes.size();
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        const size_t units = Utf8CrlfLength(p + 3, n - 3);
+        if (units != kMalformed) return DecodeUtf8Crlf(p + 3, n - 3, units);
+        return NormaliseBreaks(Utf8ToString(std::string_view(reinterpret_cast<const char*>(p) + 3, n - 3)));
+    }
+    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return DecodeUtf16Crlf(p + 2, n - 2, false);
+    if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return DecodeUtf16Crlf(p + 2, n - 2, true);
+    const size_t units = Utf8CrlfLength(p, n);
+    if (units != kMalformed) return DecodeUtf8Crlf(p, n, units);
+    return NormaliseBreaks(AnsiBytesToString(p, n));
 }
 
 // ---------------------------------------------------------------- native platform

@@ -117,6 +117,12 @@ String CurrToStrFixed(Currency value, const TFormatSettings& fs = FormatSettings
 // when they are valid UTF-8, UTF-16 when they open with its byte-order mark,
 // else the ANSI code page (Windows-1252 in native builds). Never throws.
 String DecodeText(const std::vector<uint8_t>& bytes);
+// DecodeText's choice of encoding, producing the memo's form of the text:
+// every line break (CR LF, lone CR, lone LF) as CR LF and every NUL as
+// U+FFFD. UTF-8 and UTF-16 decode straight into a string of the final size,
+// so the bytes and the text are the only copies ever held. Never throws
+// (memory aside).
+String DecodeTextCRLF(const std::vector<uint8_t>& bytes);
 // The ANSI code page alone: the system's on Windows, Windows-1252 natively
 // (its five unassigned bytes read as the Latin-1 code points). Never throws.
 String AnsiBytesToString(const uint8_t* data, size_t size);

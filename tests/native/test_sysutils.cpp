@@ -429,4 +429,70 @@ TEST(DecodeTextTest, LargeInputsDecodeWhole) {
     EXPECT_EQ(u"\u00C3\u00A4\n\u00FF", ansi.substr(ansi.size() - 4));
 }
 
+// ---------------------------------------------------------------- DecodeTextCRLF
+
+// The memo's form of decoded text, the plain way: breaks as CR LF, NUL as
+// U+FFFD.
+String MemoForm(const String& text) {
+    String out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            out += u"\r\n";
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else {
+            out += text[i] == 0 ? u'\uFFFD' : text[i];
+        }
+    }
+    return out;
+}
+
+const DecodeCase kCrlfCases[] = {
+    {"LF, CR, CR LF and LF CR", {'a', '\n', 'b', '\r', 'c', '\r', '\n', 'd', '\n', '\r', 'e'},
+     u"a\r\nb\r\nc\r\nd\r\n\r\ne"},
+    {"breaks at both ends", {'\r', 'x', '\r'}, u"\r\nx\r\n"},
+    {"CR CR LF LF", {'\r', '\r', '\n', '\n'}, u"\r\n\r\n\r\n"},
+    {"NULs", {0, 'a', 0, 0}, u"\uFFFDa\uFFFD\uFFFD"},
+    {"UTF-8 around breaks", {0xC3, 0xA9, '\n', 0xF0, 0x9F, 0x98, 0x80, '\r', 0xE2, 0x82, 0xAC},
+     u"\u00E9\r\n\U0001F600\r\n\u20AC"},
+    {"UTF-8 BOM, LF", {0xEF, 0xBB, 0xBF, 'a', '\n', 'b'}, u"a\r\nb"},
+    {"UTF-8 BOM, malformed", {0xEF, 0xBB, 0xBF, 0xE2, 0x82, '\n', 0xFF, 0, '\r'}, u"\uFFFD\r\n\uFFFD\uFFFD\r\n"},
+    {"UTF-8 BOM, malformed, no break", {0xEF, 0xBB, 0xBF, 'a', 0xC0, 0}, u"a\uFFFD\uFFFD"},
+    {"ANSI with breaks and NUL", {0xE9, '\n', 0, 0x80, '\r'}, u"\u00E9\r\n\uFFFD\u20AC\r\n"},
+    {"ANSI, CR LF already", {0xE9, '\r', '\n', 0}, u"\u00E9\r\n\uFFFD"},
+    {"UTF-16 LE breaks", {0xFF, 0xFE, '\n', 0, '\r', 0, '\r', 0, '\n', 0, 0, 0}, u"\r\n\r\n\r\n\uFFFD"},
+    {"UTF-16 BE breaks", {0xFE, 0xFF, 0, '\r', 0, 'a', 0, '\r'}, u"\r\na\r\n"},
+    {"UTF-16 CR, then an odd byte", {0xFF, 0xFE, '\r', 0, '\n'}, u"\r\n\uFFFD"},
+    {"UTF-16 a CR's LF byte split", {0xFE, 0xFF, 0, '\r', 0}, u"\r\n\uFFFD"},
+    {"UTF-16 lone surrogates kept", {0xFF, 0xFE, 0x00, 0xDC, '\n', 0, 0x00, 0xD8}, u"\xDC00\r\n\xD800"},
+};
+
+// Against DecodeText made memo text by hand, over these cases and the
+// plain DecodeText ones; the expected texts pin the oracle itself.
+TEST(DecodeTextCRLFTest, MatchesDecodeTextWithBreaksMadeCrLf) {
+    for (const DecodeCase& c : kCrlfCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text, MemoForm(DecodeText(c.bytes)));
+        EXPECT_EQ(c.text, DecodeTextCRLF(c.bytes));
+    }
+    for (const DecodeCase& c : kDecodeCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MemoForm(c.text), DecodeTextCRLF(c.bytes));
+    }
+}
+
+// A large LF-only file: one string of exactly the final size, in each
+// encoding that decodes straight into it.
+TEST(DecodeTextCRLFTest, LargeLfFilesDecodeIntoTheFinalSize) {
+    std::vector<uint8_t> ascii;
+    for (int i = 0; i < 1 << 18; ++i) ascii.insert(ascii.end(), {'l', 'i', 'n', 'e', '\n'});
+    std::vector<uint8_t> utf16{0xFF, 0xFE};
+    for (uint8_t b : ascii) utf16.insert(utf16.end(), {b, 0});
+    for (const std::vector<uint8_t>* bytes : {&ascii, &utf16}) {
+        const String text = DecodeTextCRLF(*bytes);
+        ASSERT_EQ(text.size(), size_t(6) << 18);
+        EXPECT_EQ(text.capacity(), text.size());
+        EXPECT_EQ(text, MemoForm(DecodeText(*bytes)));
+    }
+}
+
 }  // namespace
