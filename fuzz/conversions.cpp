@@ -1,5 +1,6 @@
 // Fuzz target: the text conversions (integers, floats, dates), the grid's
-// key filters and commit normalisation, text decoding and string lists.
+// key filters and commit normalisation, text decoding (also into the
+// memo's CR LF form) and string lists.
 //
 // Input: a selector byte (operation in the low three bits, locale settings
 // in the next two), then what the operation reads. Each operation checks
@@ -310,6 +311,18 @@ void Texts(fuzz::Input& in) {
     } else {
         FUZZ_CHECK(decoded == AnsiBytesToString(bytes.data(), bytes.size()), "the ANSI code page otherwise");
     }
+
+    // The memo's form: the same text with every break CR LF, NUL U+FFFD.
+    String memo;
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == u'\r' || decoded[i] == u'\n') {
+            memo += u"\r\n";
+            if (decoded[i] == u'\r' && i + 1 < decoded.size() && decoded[i + 1] == u'\n') ++i;
+        } else {
+            memo += decoded[i] == 0 ? u'\uFFFD' : decoded[i];
+        }
+    }
+    FUZZ_CHECK(DecodeTextCRLF(bytes) == memo, Show(decoded));
 
     // Any UTF-16 text encodes to UTF-8 that decodes to it, lone surrogates
     // becoming U+FFFD.
