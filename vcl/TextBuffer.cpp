@@ -269,10 +269,11 @@ void TTextBuffer::Replace(int pos, int len, StringView text) {
     MoveLineGap(a);
     FLineGapLength += b - a;
     FStep = a;
-    const int last = pos + static_cast<int>(n);
-    for (int x = std::max(pos, 1); x <= last; ++x) {
-        if (!IsStart(x)) continue;
-        FStarts[FLineGapStart++] = x;
+    // 64 bits: the last position may be MaxLength itself.
+    const int64_t last = int64_t{pos} + static_cast<int64_t>(n);
+    for (int64_t x = std::max(pos, 1); x <= last; ++x) {
+        if (!IsStart(static_cast<int>(x))) continue;
+        FStarts[FLineGapStart++] = static_cast<int32_t>(x);
         --FLineGapLength;
         ++FStep;
     }

@@ -38,7 +38,8 @@ public:
     String Text() const { return Substr(0, Length()); }
 
     // Takes the text over without copying it and indexes its lines in one
-    // pass. The old text is dropped only once the new one is indexed.
+    // pass. The old text is dropped only once the new one is indexed; a text
+    // longer than MaxLength raises std::length_error and changes nothing.
     void Assign(String&& text);
     // Replaces [pos, pos + len) with `text`. Raises std::length_error when
     // the result would exceed MaxLength, std::bad_alloc when memory is
