@@ -297,47 +297,7 @@ TEST_F(MemoLines, LoadFromFileReplacesTheTextOrLeavesIt) {
 
 }
 
-// A memo whose control takes at most ten characters, as one short of memory
-// would: it keeps what it can of a longer text.
-class TTightMemo : public TMemo {
-public:
-    using TMemo::TMemo;
-    void WndProc(TMessage& m) override {
-        if (m.Msg == WM_SETTEXT && m.LParam && lstrlenW(reinterpret_cast<const wchar_t*>(m.LParam)) > 10) {
-            std::wstring part(reinterpret_cast<const wchar_t*>(m.LParam), 10);
-            m.LParam = reinterpret_cast<LPARAM>(part.c_str());
-            TMemo::WndProc(m);
-            return;
-        }
-        TMemo::WndProc(m);
-    }
-};
-
-TEST_F(MemoLines, TextTheControlDoesNotTakeWhollyIsAnErrorAndTheOldTextStays) {
-    auto* tight = new TTightMemo(form);
-    tight->SetParent(form);
-    form->Show();
-    tight->SetText(u"keep\r\n");
-    int changes = 0;
-    tight->OnChange = [&](TObject*) { ++changes; };
-    std::wstring path = MakeFile(L"vcl-memo-long.txt", "0123456789abc");
-    try {
-        tight->Lines().LoadFromFile(FromW(path.c_str()));
-        ADD_FAILURE() << "no error";
-    } catch (const EOutOfResources& e) {
-        EXPECT_EQ(u"Text exceeds memo capacity\nThe control did not take all of " + FromW(path.c_str()) + u".",
-                  e.Message());
-    }
-    DeleteFileW(path.c_str());
-    EXPECT_EQ(u"keep\r\n", WindowText(tight->Handle()));
-    EXPECT_EQ(0, changes);
-    tight->Lines().SetText(u"0123456789");
-    EXPECT_EQ(u"0123456789", WindowText(tight->Handle())) << "what fits is taken";
-    EXPECT_EQ(1, changes);
-}
-
-// Far beyond the edit control's default limit, in one piece. (Ten megabytes
-// load as well, but Wine's edit control lays them out for a minute or two.)
+// Far beyond the native edit control's default limit, in one piece.
 TEST_F(MemoLines, ALargeFileLoadsInOnePiece) {
     form->Show();
     std::string line = "0123456789 abcdefghij ABCDEFGHIJ 0123456789 abcdefghij ABCDEFGHIJ 0123456789 abcdefg\r\n";

@@ -5,6 +5,8 @@
 // stored list is exactly as it was, and the next file opens as usual.
 #include "tests/PemblinDriver.h"
 
+#include <winioctl.h>
+
 #include <utility>
 
 namespace {
@@ -215,25 +217,45 @@ TEST_F(PemblinFilesTest, FileGoneBeforeLoadingIsRefused) {
     ExpectRefused(Route::Dialog, inGoneFolder, CannotOpen(inGoneFolder, Reason(ERROR_PATH_NOT_FOUND)));
 }
 
-// More text than the memo takes is refused whole, never cut short: a 50 MB
-// line before it is read, 16 Mi + 1 characters of UTF-16 once decoded.
+// A file too big for any text the memo can hold (2^31 - 1 UTF-16 units,
+// which no encoding packs into more than three bytes each) is refused before
+// it is read. A sparse file costs no disk.
 TEST_F(PemblinFilesTest, TextBeyondTheMemoCapacityIsRefused) {
+    String huge = MakeFile("over-capacity.txt", "");
+    HANDLE h = CreateFileW(WStr(huge), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD ignored = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 3 * LONGLONG{TTextBuffer::MaxLength} + 16;
+    ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+    ExpectRefused(Route::Menu, huge, u"Text exceeds memo capacity");
+}
+
+// What the native edit control could not take opens like any file: 50 MB
+// on one line, shown up to its end.
+TEST_F(PemblinFilesTest, FiftyMegabytesOnOneLineOpen) {
     std::string line(size_t{50} << 20, 'x');
     for (size_t i = 10; i < line.size(); i += 11) line[i] = ' ';
-    String huge = MakeFile("one-50MB-line.txt", line);
+    line.replace(line.size() - 4, 4, "END.");
+    String path = MakeFile("one-50MB-line.txt", line);
     line.clear();
     line.shrink_to_fit();
-    std::string utf16 = "\xFF\xFE";
-    utf16.resize(2 + 2 * (TMemoStrings::MaxLoadLength + 1), 'a');
-    for (size_t i = 3; i < utf16.size(); i += 2) utf16[i] = '\0';
-    String wide = MakeFile("utf16-over.txt", utf16);
-    utf16.clear();
-    utf16.shrink_to_fit();
-
-    const String limit = u" holds more than " + IntToStr(static_cast<int64_t>(TMemoStrings::MaxLoadLength)) +
-                         u" characters.";
-    ExpectRefused(Route::Menu, huge, u"Text exceeds memo capacity\n" + huge + limit);
-    ExpectRefused(Route::Dialog, wide, u"Text exceeds memo capacity\n" + wide + limit);
+    Reset({path, Known});
+    EXPECT_EQ(OpenBy(Route::Menu, path), u"");
+    EXPECT_EQ(F->meText->Buffer().Length(), 50 << 20);
+    EXPECT_EQ(F->meText->Lines().Count(), 1);
+    HWND memo = F->meText->Handle();
+    PressKey(memo, VK_END, Mod::Ctrl);
+    EXPECT_EQ(F->meText->SelStart(), 50 << 20);
+    // The last row is in view: the caret's position lies inside the window.
+    const LRESULT at = SendMessageW(memo, EM_POSFROMCHAR, (50 << 20) - 1, 0);
+    RECT client;
+    GetClientRect(memo, &client);
+    POINT p{msg::XPos(at), msg::YPos(at)};
+    EXPECT_TRUE(PtInRect(&client, p)) << p.x << "," << p.y;
 }
 
 } // namespace

@@ -64,6 +64,22 @@ inline void SetKeyCode(WPARAM& wp, uint16_t key) { wp = (wp & ~WPARAM(0xFFFF)) |
 // WM_COMMAND from a control: notification code and control window.
 inline UINT NotifyCode(WPARAM wp) { return HIWORD(wp); }
 inline HWND ControlWindow(LPARAM lp) { return reinterpret_cast<HWND>(lp); }
+inline WPARAM PackCommand(int id, UINT code) { return MAKEWPARAM(static_cast<WORD>(id), static_cast<WORD>(code)); }
+// EM_GETSEL: both ends in one result, each cut to 16 bits (-1 when larger).
+inline LRESULT PackSelection(int start, int end) {
+    auto cut = [](int v) { return static_cast<WORD>(v > 0xFFFF ? 0xFFFF : v); };
+    return static_cast<LRESULT>(MAKELONG(cut(start), cut(end)));
+}
+// EM_CHARFROMPOS: the character in the low word, its row in the high word.
+inline LRESULT PackCharAndRow(int pos, int row) {
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(pos), static_cast<WORD>(row)));
+}
+// EM_GETLINE: the buffer's first word holds its size in characters.
+inline int GetLineBufferSize(LPARAM lp) { return *reinterpret_cast<const WORD*>(lp); }
+// Mouse wheel: the signed rotation in the high word of wParam.
+inline int WheelDelta(WPARAM wp) { return static_cast<int16_t>(HIWORD(wp)); }
+// Scroll bar messages: the request in the low word of wParam.
+inline int ScrollCode(WPARAM wp) { return LOWORD(wp); }
 // CM_CANCELMODE: the control pressed, or null.
 inline TControl* CancelModeSender(LPARAM lp) { return reinterpret_cast<TControl*>(lp); }
 inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }

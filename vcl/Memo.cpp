@@ -1,0 +1,464 @@
+// TCustomMemo: its text, Lines, edits with their undo record, and the edit
+// control's messages about text and selection.
+#include "vcl/Memo.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+
+namespace {
+
+bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Lines set through Lines: every break (CR LF, lone CR, lone LF) as CR LF,
+// and NUL as U+FFFD, as text read from a file. Copies only when something
+// must change.
+String NormalizeLines(StringView text) {
+    bool clean = true;
+    for (size_t i = 0; i < text.size() && clean; ++i) {
+        Char c = text[i];
+        if (c == 0 || c == u'\n') clean = false;
+        else if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            else clean = false;
+        }
+    }
+    if (clean) return String(text);
+    String out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        Char c = text[i];
+        if (c == 0) {
+            out += u'\uFFFD';
+        } else if (c == u'\r' || c == u'\n') {
+            out += u"\r\n";
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void CapacityExceeded() { throw EOutOfResources(u"Text exceeds memo capacity"); }
+
+// Shows the busy cursor until it goes out of scope.
+class TBusyCursor {
+public:
+    TBusyCursor() : FOld(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~TBusyCursor() { SetCursor(FOld); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    HCURSOR FOld;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- life and window
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
+    FWidth = 185;
+    FHeight = 89;
+}
+
+TCustomMemo::~TCustomMemo() { Destroying(); }
+
+// A window class of the library's own, with the edit control's style bits,
+// so that code asking the window for ES_MULTILINE or ES_READONLY still gets
+// its answer.
+void TCustomMemo::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.Caption.clear();
+    p.WindowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    p.Style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT;
+    if (FWantReturns) p.Style |= ES_WANTRETURN;
+    if (!FWordWrap) p.Style |= ES_AUTOHSCROLL;
+    if (FReadOnly) p.Style |= ES_READONLY;
+    if (FBorderStyle == TBorderStyle::bsSingle) p.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth) p.Style |= WS_HSCROLL;
+    if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth) p.Style |= WS_VSCROLL;
+}
+
+// The text, selection and flags live in the control, not in the window:
+// nothing to hand over in either direction.
+void TCustomMemo::CreateHandleDone() {
+    TWinControl::CreateHandleDone();
+    LayoutChanged();
+}
+
+void TCustomMemo::DestroyWnd() {
+    FCaretShown = false;
+    FSelecting = false;
+    TWinControl::DestroyWnd();
+}
+
+void TCustomMemo::SetWordWrap(bool v) {
+    if (v == FWordWrap) return;
+    FWordWrap = v;
+    FLeftPx = 0;
+    RecreateWnd();
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle v) {
+    if (v == FScrollBars) return;
+    FScrollBars = v;
+    RecreateWnd();
+}
+
+void TCustomMemo::WMGetDlgCode(TMessage& m) {
+    TCustomEdit::WMGetDlgCode(m);
+    if (FWantTabs)
+        m.Result |= DLGC_WANTTAB;
+    else
+        m.Result &= ~static_cast<LRESULT>(DLGC_WANTTAB);
+    if (!FWantReturns) m.Result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS);
+}
+
+void TCustomMemo::KeyPress(Char& Key) {
+    TCustomEdit::KeyPress(Key);
+    if ((Key == u'\r' && !FWantReturns) || (Key == u'\t' && !FWantTabs)) Key = 0;
+}
+
+void TCustomMemo::DefaultHandler(TMessage& m) {
+    if (EditMessage(m) || ViewMessage(m) || InputMessage(m)) return;
+    TCustomEdit::DefaultHandler(m);
+}
+
+// ---------------------------------------------------------------- text
+
+String TCustomMemo::Text() const { return FBuffer.Text(); }
+
+void TCustomMemo::SetText(const String& v) {
+    if (static_cast<int>(v.size()) == FBuffer.Length()) {
+        auto [a, b] = FBuffer.Spans(0, FBuffer.Length());
+        if (StringView(v).substr(0, a.size()) == a && StringView(v).substr(a.size()) == b) return;
+    }
+    AssignText(String(v));
+    Change();
+}
+
+void TCustomMemo::AssignText(String&& text) {
+    if (text.size() > static_cast<size_t>(TTextBuffer::MaxLength)) CapacityExceeded();
+    try {
+        FBuffer.Assign(std::move(text));
+    } catch (const std::bad_alloc&) {
+        CapacityExceeded();
+    }
+    FLayout.Invalidate();
+    FAnchor = FCaret = 0;
+    FCaretAtRowEnd = false;
+    FGoalX = -1;
+    FTopPos = 0;
+    FLeftPx = 0;
+    FWidestRow = 0;
+    FModified = false;
+    ClearUndo();
+    if (FHandle) LayoutChanged();
+}
+
+int TCustomMemo::ClampPos(int pos) const {
+    pos = std::clamp(pos, 0, FBuffer.Length());
+    if (pos > 0 && pos < FBuffer.Length()) {
+        Char before = FBuffer.At(pos - 1), at = FBuffer.At(pos);
+        if ((IsHigh(before) && IsLow(at)) || (before == u'\r' && at == u'\n')) --pos;
+    }
+    return pos;
+}
+
+void TCustomMemo::Select(int anchor, int caret, bool scroll) {
+    FAnchor = ClampPos(anchor);
+    FCaret = ClampPos(caret);
+    FCaretAtRowEnd = false;
+    if (!FHandle) return;
+    InvalidateText();
+    if (scroll) ScrollToCaret();
+    UpdateCaret();
+}
+
+bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind, TUndoMode undo, bool notify) {
+    from = ClampPos(from);
+    to = ClampPos(to);
+    if (to < from) std::swap(from, to);
+    const int removed = to - from;
+    const int limit = FMaxLength > 0 ? FMaxLength : TTextBuffer::MaxLength;
+    const int room = std::max(0, limit - (FBuffer.Length() - removed));
+    bool maxed = false;
+    if (text.size() > static_cast<size_t>(room)) {
+        size_t keep = static_cast<size_t>(room);
+        if (keep > 0 && IsHigh(text[keep - 1])) --keep;
+        text = text.substr(0, keep);
+        maxed = true;
+    }
+    if (text.empty() && removed == 0) {
+        if (maxed && notify) Notify(EN_MAXTEXT);
+        return false;
+    }
+
+    const int firstLine = FBuffer.LineFromPos(from);
+    const int linesRemoved = FBuffer.LineFromPos(to) - firstLine;
+    String removedText = undo == TUndoMode::Record ? FBuffer.Substr(from, removed) : String();
+    try {
+        FBuffer.Replace(from, removed, text);
+    } catch (const std::bad_alloc&) {
+        CapacityExceeded();
+    } catch (const std::length_error&) {
+        CapacityExceeded();
+    }
+    const int inserted = static_cast<int>(text.size());
+    const int linesAdded = FBuffer.LineFromPos(from + inserted) - firstLine;
+    FLayout.TextChanged(from, removed, inserted, firstLine, linesRemoved, linesAdded);
+
+    if (undo == TUndoMode::Record) {
+        const bool typingOn = kind == TEditKind::Typing && removed == 0 && FUndo.Valid &&
+                              FUndo.Kind == TEditKind::Typing && from == FUndo.Pos + FUndo.Inserted;
+        const bool deletingOn = kind == TEditKind::Deleting && inserted == 0 && FUndo.Valid &&
+                                FUndo.Kind == TEditKind::Deleting && FUndo.Inserted == 0 &&
+                                (to == FUndo.Pos || from == FUndo.Pos);
+        if (typingOn) {
+            FUndo.Inserted += inserted;
+        } else if (deletingOn) {
+            if (to == FUndo.Pos) {
+                FUndo.Removed.insert(0, removedText);
+                FUndo.Pos = from;
+            } else {
+                FUndo.Removed += removedText;
+            }
+        } else {
+            FUndo = TUndo{true, kind, from, inserted, std::move(removedText)};
+        }
+    } else if (undo == TUndoMode::Forget) {
+        ClearUndo();
+    }
+
+    if (to <= FTopPos)
+        FTopPos += inserted - removed;
+    else if (from < FTopPos)
+        FTopPos = from;
+    FAnchor = FCaret = from + inserted;
+    FCaretAtRowEnd = false;
+    FGoalX = -1;
+    FModified = true;
+    if (!FHandle) return true;
+
+    UpdateScrollBars();
+    ScrollToCaret();
+    InvalidateText();
+    UpdateCaret();
+    // Last: a handler of these may do anything to the control.
+    if (notify) {
+        HWND self = FHandle;
+        if (maxed) Notify(EN_MAXTEXT);
+        if (!IsWindow(self) || IsDestroying()) return true;
+        Notify(EN_UPDATE);
+        if (!IsWindow(self) || IsDestroying()) return true;
+        Notify(EN_CHANGE);
+    }
+    return true;
+}
+
+// Reports to the control itself when it has no window to send from (no
+// EN_CHANGE can come back to it then).
+void TCustomMemo::Edit(int from, int to, StringView text, TUndoMode undo) {
+    const bool windowed = FHandle != nullptr;
+    if (ReplaceRange(from, to, text, TEditKind::Other, undo, true) && !windowed) Change();
+}
+
+void TCustomMemo::Undo() {
+    if (!FUndo.Valid || FReadOnly) return;
+    TUndo done = std::move(FUndo);
+    // The opposite record: undoing again puts this edit back.
+    FUndo = TUndo{true, TEditKind::Other, done.Pos, static_cast<int>(done.Removed.size()),
+                  FBuffer.Substr(done.Pos, done.Inserted)};
+    ReplaceRange(done.Pos, done.Pos + done.Inserted, done.Removed, TEditKind::Other, TUndoMode::Keep);
+}
+
+void TCustomMemo::SetModified(bool v) { FModified = v; }
+
+int TCustomMemo::SelStart() const { return SelMin(); }
+int TCustomMemo::SelLength() const { return SelMax() - SelMin(); }
+
+// As EM_SETSEL: selStart -1 removes the selection (the caret stays), an
+// end of -1 or past the text means the end; the caret goes to selEnd.
+void TCustomMemo::SetSel(int selStart, int selEnd) {
+    if (selStart < 0) {
+        Select(FCaret, FCaret, false);
+        return;
+    }
+    if (selEnd < 0 || selEnd > FBuffer.Length()) selEnd = FBuffer.Length();
+    Select(selStart, selEnd, false);
+}
+
+String TCustomMemo::SelText() const { return FBuffer.Substr(SelMin(), SelMax() - SelMin()); }
+
+void TCustomMemo::SetSelText(const String& v) { Edit(SelMin(), SelMax(), v, TUndoMode::Record); }
+
+void TCustomMemo::Notify(WORD code) {
+    if (!FHandle) return;
+    HWND parent = GetParent(FHandle);
+    if (!parent) return;
+    SendMessageW(parent, WM_COMMAND, msg::PackCommand(GetDlgCtrlID(FHandle), code), reinterpret_cast<LPARAM>(FHandle));
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TCustomMemo::EditMessage(TMessage& m) {
+    switch (m.Msg) {
+    case WM_GETTEXTLENGTH: m.Result = FBuffer.Length(); return true;
+    case WM_GETTEXT: {
+        auto* out = reinterpret_cast<Char*>(m.LParam);
+        const int room = static_cast<int>(std::min<WPARAM>(m.WParam, static_cast<WPARAM>(TTextBuffer::MaxLength)));
+        if (!out || room <= 0) {
+            m.Result = 0;
+            return true;
+        }
+        const int n = std::min(room - 1, FBuffer.Length());
+        FBuffer.CopyTo(0, n, out);
+        out[n] = 0;
+        m.Result = n;
+        return true;
+    }
+    case WM_SETTEXT: {
+        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        try {
+            AssignText(text ? String(text) : String());
+            m.Result = TRUE;
+        } catch (const EOutOfResources&) {
+            m.Result = FALSE;
+        }
+        return true;
+    }
+    case EM_GETSEL: {
+        if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = static_cast<DWORD>(SelMin());
+        if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = static_cast<DWORD>(SelMax());
+        m.Result = msg::PackSelection(SelMin(), SelMax());
+        return true;
+    }
+    case EM_SETSEL:
+        SetSel(static_cast<int>(m.WParam), static_cast<int>(m.LParam));
+        m.Result = 0;
+        return true;
+    case EM_REPLACESEL: {
+        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(), TEditKind::Other,
+                     m.WParam ? TUndoMode::Record : TUndoMode::Forget);
+        m.Result = 0;
+        return true;
+    }
+    case EM_GETMODIFY: m.Result = FModified ? TRUE : FALSE; return true;
+    case EM_SETMODIFY:
+        FModified = m.WParam != 0;
+        m.Result = 0;
+        return true;
+    case EM_SETREADONLY:
+        FReadOnly = m.WParam != 0;
+        if (FHandle) {
+            LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
+            SetWindowLongPtrW(FHandle, GWL_STYLE, FReadOnly ? style | ES_READONLY : style & ~LONG_PTR(ES_READONLY));
+            InvalidateText();
+        }
+        m.Result = TRUE;
+        return true;
+    case EM_LIMITTEXT:
+        FMaxLength = static_cast<int>(std::min<WPARAM>(m.WParam, static_cast<WPARAM>(TTextBuffer::MaxLength)));
+        m.Result = 0;
+        return true;
+    case EM_GETLIMITTEXT: m.Result = FMaxLength > 0 ? FMaxLength : TTextBuffer::MaxLength; return true;
+    case EM_CANUNDO: m.Result = CanUndo() ? TRUE : FALSE; return true;
+    case EM_UNDO:
+    case WM_UNDO:
+        m.Result = CanUndo() && !FReadOnly ? TRUE : FALSE;
+        Undo();
+        return true;
+    case EM_EMPTYUNDOBUFFER:
+        ClearUndo();
+        m.Result = 0;
+        return true;
+    case WM_CUT: CutToClipboard(); m.Result = 0; return true;
+    case WM_COPY: CopyToClipboard(); m.Result = 0; return true;
+    case WM_PASTE: PasteFromClipboard(); m.Result = 0; return true;
+    case WM_CLEAR: DeleteSelection(); m.Result = 0; return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- TMemoStrings
+
+int TMemoStrings::Count() const {
+    const TTextBuffer& b = FMemo.FBuffer;
+    if (b.Length() == 0) return 0;
+    const int n = b.LineCount();
+    return b.LineStart(n - 1) == b.Length() ? n - 1 : n;
+}
+
+String TMemoStrings::Get(int index) const {
+    if (index < 0 || index >= Count()) Error(index);
+    const TTextBuffer& b = FMemo.FBuffer;
+    return b.Substr(b.LineStart(index), b.LineLength(index));
+}
+
+String TMemoStrings::Text() const { return FMemo.Text(); }
+
+void TMemoStrings::SetText(StringView text) { FMemo.SetText(NormalizeLines(text)); }
+
+void TMemoStrings::Clear() { FMemo.SetText(String()); }
+
+// Edits of single lines go through the memo's edit path (the caret ends
+// after the edit, as with EM_REPLACESEL) and forget the user's undo record,
+// whose positions they may have moved.
+void TMemoStrings::Put(int index, const String& s) {
+    if (index < 0 || index >= Count()) Error(index);
+    const TTextBuffer& b = FMemo.FBuffer;
+    FMemo.Edit(b.LineStart(index), b.LineEnd(index), NormalizeLines(s), TCustomMemo::TUndoMode::Forget);
+}
+
+void TMemoStrings::Insert(int index, const String& s) {
+    const int count = Count();
+    if (index < 0 || index > count) Error(index);
+    const TTextBuffer& b = FMemo.FBuffer;
+    String line = NormalizeLines(s);
+    if (index < count) {
+        const int at = b.LineStart(index);
+        FMemo.Edit(at, at, line + u"\r\n", TCustomMemo::TUndoMode::Forget);
+    } else if (b.Length() == 0 || b.LineStart(b.LineCount() - 1) == b.Length()) {
+        FMemo.Edit(b.Length(), b.Length(), line + u"\r\n", TCustomMemo::TUndoMode::Forget);
+    } else {
+        // The last line has no break of its own: the new one follows a new
+        // break and, like it, ends without one.
+        FMemo.Edit(b.Length(), b.Length(), u"\r\n" + line, TCustomMemo::TUndoMode::Forget);
+    }
+}
+
+void TMemoStrings::Delete(int index) {
+    if (index < 0 || index >= Count()) Error(index);
+    const TTextBuffer& b = FMemo.FBuffer;
+    const int to = index + 1 < b.LineCount() ? b.LineStart(index + 1) : b.Length();
+    FMemo.Edit(b.LineStart(index), to, StringView(), TCustomMemo::TUndoMode::Forget);
+}
+
+// At the peak the file's bytes and its decoded text are held, nothing more:
+// the decoder writes the text, breaks already CR LF, into one string of its
+// final size, and the bytes go before the text is indexed.
+void TMemoStrings::LoadFromFile(const String& fileName) {
+    TBusyCursor busy;
+    String text;
+    try {
+        std::optional<std::vector<uint8_t>> bytes =
+            ReadFileBytesUpTo(fileName, 3 * uint64_t{TTextBuffer::MaxLength} + 3);
+        if (!bytes) CapacityExceeded();
+        text = DecodeTextCRLF(*bytes);
+    } catch (const std::bad_alloc&) {
+        CapacityExceeded();
+    }
+    FMemo.AssignText(std::move(text));
+    FMemo.Change();
+}
+
+void TMemoStrings::SetUpdateState(bool updating) {
+    if (!FMemo.HandleAllocated()) return;
+    SendMessageW(FMemo.Handle(), WM_SETREDRAW, updating ? FALSE : TRUE, 0);
+    if (!updating) InvalidateRect(FMemo.Handle(), nullptr, TRUE);
+}

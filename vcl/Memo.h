@@ -1,0 +1,248 @@
+// The memo: a multi-line text view of the library's own. It holds its text
+// in a TTextBuffer, lays out only the rows it shows, and answers the native
+// multi-line edit control's messages (WM_GETTEXT, EM_GETSEL, EM_LINEINDEX ...)
+// and notifies its parent as that control does, so programs, tests and
+// assistive tools drive it the same way.
+//
+// The parts: Memo.cpp (text, Lines, edits and undo, the edit messages),
+// MemoInput.cpp (keyboard, mouse, clipboard, context menu, focus and caret),
+// MemoView.cpp (measuring, painting, scrolling, positions on screen).
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "vcl/StdCtrls.h"
+#include "vcl/TextBuffer.h"
+#include "vcl/TextLayout.h"
+
+class TCustomMemo;
+
+// The Lines of a memo: its logical lines (never the display rows they wrap
+// into). A text ending in a line break has no empty last line: "a\r\nb\r\n"
+// and "a\r\nb" both hold two lines; Text() is the memo's text as it stands.
+class TMemoStrings : public TStrings {
+    VCL_CLASS_INFO
+public:
+    explicit TMemoStrings(TCustomMemo& memo) : FMemo(memo) {}
+
+    int Count() const override;
+    String Get(int index) const override;
+    void Put(int index, const String& s) override;
+    void Insert(int index, const String& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    String Text() const override;
+    // Line breaks (CR LF, LF or CR) are stored as CR LF.
+    void SetText(StringView text) override;
+    // Replaces the whole text once the file is read and decoded whole. On
+    // failure the memo's text stays as it was and the error names the file:
+    // EFOpenError when it cannot be read (see ReadFileBytes), and
+    // EOutOfResources "Text exceeds memo capacity" when its text is longer
+    // than TTextBuffer::MaxLength or memory is refused. Line breaks become
+    // CR LF and NUL characters show as U+FFFD. The cursor shows busy
+    // meanwhile.
+    void LoadFromFile(const String& fileName) override;
+
+protected:
+    void SetUpdateState(bool updating) override;
+
+private:
+    TCustomMemo& FMemo;
+};
+
+// Measures the memo's font for the layout.
+class TMemoCharWidths : public TCharWidths {
+public:
+    void SetFont(HFONT font) { FFont = font; Reset(); }
+
+protected:
+    void MeasureBlock(char32_t first, uint16_t* out) override;
+    int MeasureOne(char32_t c) override;
+
+private:
+    HFONT FFont = nullptr;
+};
+
+// A multi-line edit. WordWrap (default true) wraps long lines at the
+// control's width; without it the control scrolls horizontally.
+//
+// Change contract (as for the single-line edit): Change() runs once for a
+// text set as a whole (SetText, Lines), and for every edit the user makes,
+// through the EN_CHANGE the view sends its parent and the parent reflects.
+class TCustomMemo : public TCustomEdit {
+    VCL_CLASS_INFO
+public:
+    explicit TCustomMemo(TComponent* AOwner);
+    ~TCustomMemo() override;
+
+    TStrings& Lines() { return FLines; }
+    void SetLines(const TStrings& v) { FLines.Assign(v); }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool v);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle v);
+    // Return inserts a line break (true) or is left to the form.
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool v) { FWantReturns = v; }
+    // Tab inserts a tab (true) or moves the focus (false).
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool v) { FWantTabs = v; }
+
+    String Text() const override;
+    void SetText(const String& v) override;
+    bool Modified() const override { return FModified; }
+    void SetModified(bool v) override;
+    int SelStart() const override;
+    int SelLength() const override;
+    void SetSel(int selStart, int selEnd) override;
+    String SelText() const override;
+    void SetSelText(const String& v) override;
+
+    const TTextBuffer& Buffer() const { return FBuffer; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateHandleDone() override;
+    void DestroyWnd() override;
+    // The view's own handling of the edit control's messages and of input;
+    // runs where a native control's procedure would.
+    void DefaultHandler(TMessage& m) override;
+    void WMGetDlgCode(TMessage& m) override;
+    void WMEraseBkgnd(TMessage& m) override;
+    void KeyPress(Char& Key) override;
+    void PaintWindow(HDC dc) override;
+
+private:
+    friend class TMemoStrings;
+
+    // ---- text and edits (Memo.cpp)
+    // Typing and deleting runs merge into one undo record.
+    enum class TEditKind { Other, Typing, Deleting };
+    // What an edit does to the undo record: records itself (merging with
+    // the record of a run it continues), forgets the record, or leaves it.
+    enum class TUndoMode { Record, Forget, Keep };
+    // Replaces [from, to) with text, moves the caret after it, keeps the
+    // view up to date and, when `notify`, tells the parent (EN_MAXTEXT,
+    // EN_UPDATE, EN_CHANGE: last of all, since its handlers may do anything
+    // to the control). Cuts the text at the length limit. False when
+    // nothing changed.
+    bool ReplaceRange(int from, int to, StringView text, TEditKind kind, TUndoMode undo, bool notify = true);
+    // ReplaceRange for the program's edits: fires Change itself when there
+    // is no window whose EN_CHANGE would.
+    void Edit(int from, int to, StringView text, TUndoMode undo);
+    // The whole text anew: no undo, not modified, caret at the start.
+    void AssignText(String&& text);
+    void Undo();
+    bool CanUndo() const { return FUndo.Valid; }
+    void ClearUndo() { FUndo = TUndo{}; }
+    int SelMin() const { return std::min(FAnchor, FCaret); }
+    int SelMax() const { return std::max(FAnchor, FCaret); }
+    // Selects [anchor, caret); clamps and keeps surrogate pairs whole.
+    void Select(int anchor, int caret, bool scroll = true);
+    int ClampPos(int pos) const;
+    bool EditMessage(TMessage& m);
+    void Notify(WORD code);
+
+    // ---- input (MemoInput.cpp)
+    bool InputMessage(TMessage& m);
+    void KeyDownDefault(WORD key);
+    void CharDefault(Char c);
+    void MoveCaret(int pos, bool extend, bool atRowEnd = false);
+    int WordLeft(int pos) const;
+    int WordRight(int pos) const;
+    void SelectWordAt(int pos);
+    void MouseSelect(int x, int y, bool extend);
+    void AutoScrollTick();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    void DeleteSelection();
+    void ShowContextMenu(int x, int y);
+    // Makes the caret when the control has the focus and puts it (and the
+    // IME's composition window) at FCaret.
+    void UpdateCaret();
+    void SetCaretPosition();
+    void PlaceImeWindow();
+
+    // ---- view (MemoView.cpp)
+    bool ViewMessage(TMessage& m);
+    void MeasureFont();
+    RECT TextRect() const;
+    int VisibleRows() const;
+    void LayoutChanged();
+    TTextLayout::TRow TopRow();
+    void SetTopPos(int pos, bool notify);
+    void ScrollRows(int rows, bool notify);
+    void ScrollToCaret();
+    void ScrollHorz(int pixels, bool notify);
+    void UpdateScrollBars();
+    void VScrollCommand(int code, bool notify);
+    void HScrollCommand(int code);
+    // Client coordinates of the boundary before pos; y is the row's top.
+    // Looks at most maxRows rows away from the top row (-1: any distance);
+    // a row further away gives a point far outside the window.
+    POINT PosToPoint(int pos, bool atRowEnd = false, int maxRows = -1);
+    int PointToPos(int x, int y);
+    void InvalidateText();
+    // Display rows, as the edit control's messages count them: the rows
+    // of wrapped lines when WordWrap is on, else the lines.
+    int DisplayRowCount();
+    int DisplayRowOfPos(int pos);
+    int DisplayRowStart(int row);
+    void PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text);
+
+    TMemoStrings FLines{*this};
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = TScrollStyle::ssNone;
+    bool FWantReturns = true;
+    bool FWantTabs = false;
+
+    TTextBuffer FBuffer;
+    TMemoCharWidths FWidths;
+    TTextLayout FLayout{FBuffer, FWidths};
+
+    // The selection runs from FAnchor (where it was started) to FCaret.
+    int FAnchor = 0;
+    int FCaret = 0;
+    // The caret stands at the end of a wrapped row rather than at the start
+    // of the next (after End, or a click past a row's end).
+    bool FCaretAtRowEnd = false;
+    // Where Up and Down aim, in pixels from the row's start; -1: the caret's.
+    int FGoalX = -1;
+
+    // The first shown row starts here; FLeft scrolls unwrapped text.
+    int FTopPos = 0;
+    int FLeftPx = 0;
+    int FWidestRow = 0;
+
+    // The font WM_SETFONT gave the window (the control's own until then).
+    HFONT FFontHandle = nullptr;
+    int FLineHeight = 13;
+    int FAveCharWidth = 6;
+    bool FCaretShown = false;
+    int FWheelDelta = 0;
+    bool FSelecting = false;
+    int FSelectOrigin = 0; // the word or point a mouse selection started from
+    bool FWordSelecting = false;
+    int FWordOriginEnd = 0;
+
+    // One level of undo, as the native control keeps: undoing puts back
+    // Removed at Pos in place of the Inserted units there, and leaves the
+    // opposite record, so a second undo redoes.
+    struct TUndo {
+        bool Valid = false;
+        TEditKind Kind = TEditKind::Other;
+        int Pos = 0;
+        int Inserted = 0;
+        String Removed;
+    };
+    TUndo FUndo;
+};
+
+class TMemo : public TCustomMemo {
+    VCL_CLASS_INFO
+public:
+    explicit TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
+};

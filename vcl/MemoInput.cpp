@@ -1,0 +1,432 @@
+// TCustomMemo's input: keys and characters, the mouse, the clipboard, the
+// context menu, focus, the caret and the IME window. The control's own
+// handlers (KeyDown, KeyPress, OnMouseDown ...) have run before these, as
+// they run before a native control's procedure.
+#include "vcl/Memo.h"
+
+#include <algorithm>
+
+namespace {
+
+// The timer that scrolls while a mouse selection is dragged outside.
+constexpr UINT_PTR kAutoScrollTimer = 1;
+constexpr UINT kAutoScrollMs = 50;
+
+constexpr Char kCtrlA = 0x01, kCtrlC = 0x03, kBackspace = 0x08, kCtrlV = 0x16, kCtrlX = 0x18, kCtrlZ = 0x1A;
+
+bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
+
+// Word characters, for Ctrl+arrows and double-clicks: all but blanks,
+// line breaks and punctuation of the Latin range.
+bool IsWordChar(Char c) {
+    if (c <= u' ') return false;
+    if (c < 0x80) return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    return c != 0x3000 && c != 0xA0;
+}
+
+// Text from the clipboard or the keyboard: every line break as CR LF.
+String WithCrLf(StringView text) {
+    String out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        Char c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += u"\r\n";
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- positions
+
+namespace {
+
+int NextPos(const TTextBuffer& b, int pos) {
+    if (pos >= b.Length()) return b.Length();
+    Char c = b.At(pos);
+    if (pos + 1 < b.Length()) {
+        Char d = b.At(pos + 1);
+        if ((c == u'\r' && d == u'\n') || (IsHigh(c) && IsLow(d))) return pos + 2;
+    }
+    return pos + 1;
+}
+
+int PrevPos(const TTextBuffer& b, int pos) {
+    if (pos <= 0) return 0;
+    Char c = b.At(pos - 1);
+    if (pos >= 2) {
+        Char before = b.At(pos - 2);
+        if ((before == u'\r' && c == u'\n') || (IsHigh(before) && IsLow(c))) return pos - 2;
+    }
+    return pos - 1;
+}
+
+} // namespace
+
+// To the start of the word before pos; a line break is a step of its own.
+int TCustomMemo::WordLeft(int pos) const {
+    if (pos <= 0) return 0;
+    Char before = FBuffer.At(pos - 1);
+    if (before == u'\n' || before == u'\r') return PrevPos(FBuffer, pos);
+    while (pos > 0 && !IsWordChar(FBuffer.At(pos - 1)) && FBuffer.At(pos - 1) != u'\n' && FBuffer.At(pos - 1) != u'\r')
+        --pos;
+    while (pos > 0 && IsWordChar(FBuffer.At(pos - 1))) --pos;
+    return pos;
+}
+
+// To the start of the next word, as the edit control moves.
+int TCustomMemo::WordRight(int pos) const {
+    const int n = FBuffer.Length();
+    if (pos < n && (FBuffer.At(pos) == u'\r' || FBuffer.At(pos) == u'\n')) return NextPos(FBuffer, pos);
+    while (pos < n && IsWordChar(FBuffer.At(pos))) ++pos;
+    while (pos < n && !IsWordChar(FBuffer.At(pos)) && FBuffer.At(pos) != u'\r' && FBuffer.At(pos) != u'\n') ++pos;
+    return pos;
+}
+
+void TCustomMemo::SelectWordAt(int pos) {
+    int from = pos, to = pos;
+    const int n = FBuffer.Length();
+    if (pos < n && IsWordChar(FBuffer.At(pos))) {
+        while (from > 0 && IsWordChar(FBuffer.At(from - 1))) --from;
+        while (to < n && IsWordChar(FBuffer.At(to))) ++to;
+    } else if (pos < n && FBuffer.At(pos) != u'\r' && FBuffer.At(pos) != u'\n') {
+        to = NextPos(FBuffer, pos);
+    }
+    FSelectOrigin = from;
+    FWordOriginEnd = to;
+    Select(from, to);
+}
+
+// The caret to pos; `extend` keeps the anchor (Shift held).
+void TCustomMemo::MoveCaret(int pos, bool extend, bool atRowEnd) {
+    const int anchor = extend ? FAnchor : pos;
+    Select(anchor, pos);
+    FCaretAtRowEnd = atRowEnd && FCaret == pos;
+    if (FHandle) {
+        ScrollToCaret();
+        UpdateCaret();
+    }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void TCustomMemo::KeyDownDefault(WORD key) {
+    const bool shift = KeyHeld(VK_SHIFT), ctrl = KeyHeld(VK_CONTROL);
+    const int goalX = FGoalX;
+    FGoalX = -1;
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMin(), false);
+        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevPos(FBuffer, FCaret), shift);
+        break;
+    case VK_RIGHT:
+        if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMax(), false);
+        else MoveCaret(ctrl ? WordRight(FCaret) : NextPos(FBuffer, FCaret), shift);
+        break;
+    case VK_HOME:
+        MoveCaret(ctrl ? 0 : FLayout.RowAt(FCaret, FCaretAtRowEnd).Start, shift);
+        break;
+    case VK_END:
+        if (ctrl) {
+            MoveCaret(FBuffer.Length(), shift);
+        } else {
+            TTextLayout::TRow row = FLayout.RowAt(FCaret, FCaretAtRowEnd);
+            MoveCaret(row.End, shift, row.End < FBuffer.LineEnd(row.Line));
+        }
+        break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+        TTextLayout::TRow row = FLayout.RowAt(FCaret, FCaretAtRowEnd);
+        const int x = goalX >= 0 ? goalX : FLayout.X(row, FCaret);
+        const int page = std::max(1, VisibleRows() - 1);
+        const int steps = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
+        int moved = 0;
+        for (; moved < steps && FLayout.NextRow(row); ++moved) {}
+        for (; moved > steps && FLayout.PrevRow(row); --moved) {}
+        // Paging moves the view with the caret.
+        if (key == VK_PRIOR || key == VK_NEXT) ScrollRows(moved, false);
+        const int pos = FLayout.PosAtX(row, x);
+        MoveCaret(pos, shift, pos == row.End && row.End < FBuffer.LineEnd(row.Line));
+        // The column Up and Down keep aiming at, whatever rows they pass.
+        FGoalX = x;
+        break;
+    }
+    case VK_DELETE:
+        if (shift) CutToClipboard();
+        else if (SelMin() != SelMax()) DeleteSelection();
+        else if (!FReadOnly && FCaret < FBuffer.Length())
+            ReplaceRange(FCaret, NextPos(FBuffer, FCaret), StringView(), TEditKind::Deleting, TUndoMode::Record);
+        break;
+    case VK_INSERT:
+        if (shift && !ctrl) PasteFromClipboard();
+        else if (ctrl && !shift) CopyToClipboard();
+        break;
+    default: break;
+    }
+}
+
+void TCustomMemo::CharDefault(Char c) {
+    switch (c) {
+    case kCtrlA: SelectAll(); return;
+    case kCtrlC: CopyToClipboard(); return;
+    case kCtrlX: CutToClipboard(); return;
+    case kCtrlV: PasteFromClipboard(); return;
+    case kCtrlZ: Undo(); return;
+    default: break;
+    }
+    if (FReadOnly) return;
+    if (c == kBackspace) {
+        if (SelMin() != SelMax()) DeleteSelection();
+        else if (FCaret > 0)
+            ReplaceRange(PrevPos(FBuffer, FCaret), FCaret, StringView(), TEditKind::Deleting, TUndoMode::Record);
+        return;
+    }
+    if (c == u'\r' || c == u'\n') {
+        ReplaceRange(SelMin(), SelMax(), u"\r\n", TEditKind::Typing, TUndoMode::Record);
+        return;
+    }
+    if (c < u' ' && c != u'\t') return;
+    if (c == 0x7F) return;
+    Char one[1] = {c};
+    ReplaceRange(SelMin(), SelMax(), StringView(one, 1), TEditKind::Typing, TUndoMode::Record);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void TCustomMemo::CopyToClipboard() {
+    if (SelMin() == SelMax() || !FHandle) return;
+    const size_t n = static_cast<size_t>(SelMax() - SelMin());
+    if (!OpenClipboard(FHandle)) return;
+    EmptyClipboard();
+    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(Char))) {
+        auto* out = static_cast<Char*>(GlobalLock(mem));
+        FBuffer.CopyTo(SelMin(), static_cast<int>(n), out);
+        out[n] = 0;
+        GlobalUnlock(mem);
+        if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+    }
+    CloseClipboard();
+}
+
+void TCustomMemo::CutToClipboard() {
+    if (FReadOnly) return;
+    CopyToClipboard();
+    DeleteSelection();
+}
+
+void TCustomMemo::DeleteSelection() {
+    if (FReadOnly || SelMin() == SelMax()) return;
+    ReplaceRange(SelMin(), SelMax(), StringView(), TEditKind::Other, TUndoMode::Record);
+}
+
+void TCustomMemo::PasteFromClipboard() {
+    if (FReadOnly || !FHandle || !IsClipboardFormatAvailable(CF_UNICODETEXT)) return;
+    if (!OpenClipboard(FHandle)) return;
+    String text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const Char*>(GlobalLock(data))) {
+            text = WithCrLf(StringView(p));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    ReplaceRange(SelMin(), SelMax(), text, TEditKind::Other, TUndoMode::Record);
+}
+
+// ---------------------------------------------------------------- context menu
+
+// The edit control's menu, its items enabled as there. The commands are the
+// messages they send, so choosing one acts as a program sending it would.
+void TCustomMemo::ShowContextMenu(int x, int y) {
+    if (x == -1 && y == -1) {
+        POINT p = PosToPoint(FCaret, FCaretAtRowEnd, VisibleRows());
+        ::ClientToScreen(FHandle, &p);
+        x = p.x;
+        y = p.y + FLineHeight;
+    }
+    const bool selected = SelMin() != SelMax();
+    const bool canPaste = !FReadOnly && IsClipboardFormatAvailable(CF_UNICODETEXT);
+    const bool all = SelMin() == 0 && SelMax() == FBuffer.Length();
+    HMENU menu = CreatePopupMenu();
+    auto item = [&](UINT id, const wchar_t* caption, bool enabled) {
+        AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, caption);
+    };
+    item(WM_UNDO, L"&Undo", CanUndo() && !FReadOnly);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(WM_CUT, L"Cu&t", selected && !FReadOnly);
+    item(WM_COPY, L"&Copy", selected);
+    item(WM_PASTE, L"&Paste", canPaste);
+    item(WM_CLEAR, L"&Delete", selected && !FReadOnly);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    item(EM_SETSEL, L"Select &All", FBuffer.Length() > 0 && !all);
+    HWND self = FHandle;
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, self, nullptr));
+    DestroyMenu(menu);
+    if (command == 0 || !IsWindow(self) || IsDestroying()) return;
+    if (command == EM_SETSEL)
+        SelectAll();
+    else
+        Perform(command, 0, 0);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TCustomMemo::MouseSelect(int x, int y, bool extend) {
+    const int pos = PointToPos(x, y);
+    if (!extend) {
+        FSelectOrigin = FWordOriginEnd = pos;
+        Select(pos, pos);
+        return;
+    }
+    if (FWordSelecting) {
+        // By words, keeping the word first clicked.
+        if (pos < FSelectOrigin) Select(FWordOriginEnd, WordLeft(pos + 1 <= FBuffer.Length() ? pos + 1 : pos));
+        else Select(FSelectOrigin, std::max(FWordOriginEnd, WordRight(pos)));
+        return;
+    }
+    Select(FAnchor, pos);
+}
+
+void TCustomMemo::AutoScrollTick() {
+    if (!FSelecting || !FHandle) return;
+    POINT p;
+    GetCursorPos(&p);
+    ::ScreenToClient(FHandle, &p);
+    const RECT r = TextRect();
+    if (p.y < r.top) ScrollRows(-1, false);
+    else if (p.y >= r.bottom) ScrollRows(1, false);
+    if (!FWordWrap) {
+        if (p.x < r.left) ScrollHorz(-FAveCharWidth, false);
+        else if (p.x >= r.right) ScrollHorz(FAveCharWidth, false);
+    }
+    const int y = std::clamp(static_cast<int>(p.y), static_cast<int>(r.top),
+                             static_cast<int>(r.bottom) - 1);
+    MouseSelect(p.x, y, true);
+}
+
+// ---------------------------------------------------------------- caret and focus
+
+void TCustomMemo::UpdateCaret() {
+    if (!FHandle || GetFocus() != FHandle) return;
+    if (!FCaretShown) {
+        DWORD width = 1;
+        SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
+        CreateCaret(FHandle, nullptr, static_cast<int>(std::max<DWORD>(1, width)), FLineHeight);
+        FCaretShown = true;
+        SetCaretPosition();
+        ShowCaret(FHandle);
+        return;
+    }
+    SetCaretPosition();
+}
+
+void TCustomMemo::SetCaretPosition() {
+    POINT p = PosToPoint(FCaret, FCaretAtRowEnd, VisibleRows() + 1);
+    SetCaretPos(p.x, p.y);
+    PlaceImeWindow();
+}
+
+void TCustomMemo::PlaceImeWindow() {
+    if (!FHandle) return;
+    POINT p = PosToPoint(FCaret, FCaretAtRowEnd, VisibleRows() + 1);
+    SetImeCompositionWindow(FFont, p.x, p.y);
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TCustomMemo::InputMessage(TMessage& m) {
+    switch (m.Msg) {
+    case WM_GETDLGCODE:
+        m.Result = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        return true;
+    case WM_KEYDOWN:
+        KeyDownDefault(msg::KeyCode(m.WParam));
+        m.Result = 0;
+        return true;
+    case WM_CHAR:
+        CharDefault(static_cast<Char>(msg::KeyCode(m.WParam)));
+        m.Result = 0;
+        return true;
+    case WM_SETFOCUS:
+        UpdateCaret();
+        InvalidateText();
+        Notify(EN_SETFOCUS);
+        m.Result = 0;
+        return true;
+    case WM_KILLFOCUS:
+        if (FCaretShown) DestroyCaret();
+        FCaretShown = false;
+        InvalidateText();
+        Notify(EN_KILLFOCUS);
+        m.Result = 0;
+        return true;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != FHandle) ::SetFocus(FHandle);
+        if (!FHandle || IsDestroying()) return true;
+        FWordSelecting = false;
+        FSelecting = true;
+        SetCapture(FHandle);
+        MouseSelect(msg::XPos(m.LParam), msg::YPos(m.LParam), (m.WParam & MK_SHIFT) != 0);
+        m.Result = 0;
+        return true;
+    }
+    case WM_LBUTTONDBLCLK:
+        FSelecting = true;
+        FWordSelecting = true;
+        SetCapture(FHandle);
+        SelectWordAt(PointToPos(msg::XPos(m.LParam), msg::YPos(m.LParam)));
+        m.Result = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        if (FSelecting && (m.WParam & MK_LBUTTON)) {
+            const int x = msg::XPos(m.LParam), y = msg::YPos(m.LParam);
+            const RECT r = TextRect();
+            POINT p{x, y};
+            if (PtInRect(&r, p)) {
+                KillTimer(FHandle, kAutoScrollTimer);
+                MouseSelect(x, y, true);
+            } else {
+                SetTimer(FHandle, kAutoScrollTimer, kAutoScrollMs, nullptr);
+                AutoScrollTick();
+            }
+        }
+        m.Result = 0;
+        return true;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (FSelecting) {
+            FSelecting = false;
+            KillTimer(FHandle, kAutoScrollTimer);
+            if (m.Msg == WM_LBUTTONUP && GetCapture() == FHandle) ReleaseCapture();
+        }
+        m.Result = 0;
+        return true;
+    case WM_TIMER:
+        if (m.WParam != kAutoScrollTimer) return false;
+        AutoScrollTick();
+        m.Result = 0;
+        return true;
+    case WM_CONTEXTMENU:
+        ShowContextMenu(msg::XPos(m.LParam), msg::YPos(m.LParam));
+        m.Result = 0;
+        return true;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+        PlaceImeWindow();
+        return false;
+    case WM_ENABLE:
+        InvalidateText();
+        return false;
+    default: return false;
+    }
+}

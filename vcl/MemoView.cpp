@@ -1,0 +1,551 @@
+// TCustomMemo's view: measuring its font, painting the shown rows,
+// scrolling, and positions on screen. Only the rows in view are laid out.
+//
+// Vertical position: FTopPos, where the first shown row starts. Without
+// wrapping the vertical scroll bar counts lines, exactly. With wrapping it
+// counts characters: the number of rows above a point would need the whole
+// text wrapped, so the thumb stands at the top row's offset in the text,
+// which costs nothing to know and is exact at both ends. Scrolling, paging,
+// Ctrl+End and dragging the thumb work on rows and land exactly.
+#include "vcl/Memo.h"
+
+#include <algorithm>
+
+namespace {
+
+// Where the text starts inside the client area, as the edit control keeps
+// a small margin on either side.
+constexpr int kMarginX = 2;
+
+// Selected into a DC for the length of a scope.
+class TSelectFont {
+public:
+    TSelectFont(HDC dc, HFONT font) : FDC(dc), FOld(SelectObject(dc, font)) {}
+    ~TSelectFont() { SelectObject(FDC, FOld); }
+    TSelectFont(const TSelectFont&) = delete;
+    TSelectFont& operator=(const TSelectFont&) = delete;
+
+private:
+    HDC FDC;
+    HGDIOBJ FOld;
+};
+
+class TScreenDC {
+public:
+    TScreenDC() : FDC(GetDC(nullptr)) {}
+    ~TScreenDC() { ReleaseDC(nullptr, FDC); }
+    TScreenDC(const TScreenDC&) = delete;
+    TScreenDC& operator=(const TScreenDC&) = delete;
+    operator HDC() const { return FDC; }
+
+private:
+    HDC FDC;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- widths
+
+// The block's characters side by side in one call; a character's width is
+// the step between the extents before and after it. Surrogates alone are
+// not characters: they measure as the replacement glyph they show as.
+void TMemoCharWidths::MeasureBlock(char32_t first, uint16_t* out) {
+    TScreenDC dc;
+    TSelectFont use(dc, FFont);
+    wchar_t chars[256];
+    for (int i = 0; i < 256; ++i) {
+        char32_t c = first + static_cast<char32_t>(i);
+        chars[i] = (c >= 0xD800 && c <= 0xDFFF) ? L'\uFFFD' : static_cast<wchar_t>(c);
+    }
+    INT extents[256];
+    SIZE size;
+    if (!GetTextExtentExPointW(dc, chars, 256, 0, nullptr, extents, &size)) {
+        std::fill(out, out + 256, uint16_t{0});
+        return;
+    }
+    int before = 0;
+    for (int i = 0; i < 256; ++i) {
+        out[i] = static_cast<uint16_t>(std::clamp(extents[i] - before, 0, 0xFFFF));
+        before = extents[i];
+    }
+}
+
+int TMemoCharWidths::MeasureOne(char32_t c) {
+    TScreenDC dc;
+    TSelectFont use(dc, FFont);
+    c -= 0x10000;
+    wchar_t pair[2] = {static_cast<wchar_t>(0xD800 + (c >> 10)), static_cast<wchar_t>(0xDC00 + (c & 0x3FF))};
+    SIZE size{};
+    GetTextExtentPoint32W(dc, pair, 2, &size);
+    return size.cx;
+}
+
+// ---------------------------------------------------------------- metrics
+
+void TCustomMemo::MeasureFont() {
+    HFONT font = FFontHandle ? FFontHandle : FFont.Handle();
+    FWidths.SetFont(font);
+    TScreenDC dc;
+    TSelectFont use(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    FLineHeight = std::max(1, static_cast<int>(tm.tmHeight));
+    FAveCharWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
+    // The edit control's tab stops: every 32 dialog units, eight average
+    // characters.
+    FLayout.SetTabWidth(8 * FAveCharWidth);
+    FLayout.Invalidate();
+}
+
+RECT TCustomMemo::TextRect() const {
+    RECT r{0, 0, 0, 0};
+    if (FHandle) GetClientRect(FHandle, &r);
+    r.left += kMarginX;
+    r.right = std::max(r.left, r.right - kMarginX);
+    return r;
+}
+
+int TCustomMemo::VisibleRows() const {
+    RECT r = TextRect();
+    return std::max(1, static_cast<int>(r.bottom - r.top) / FLineHeight);
+}
+
+// After the font, the size, the wrapping or the whole text changed.
+void TCustomMemo::LayoutChanged() {
+    if (!FHandle) return;
+    MeasureFont();
+    RECT r = TextRect();
+    FLayout.SetWrapWidth(FWordWrap ? std::max(1, static_cast<int>(r.right - r.left)) : 0);
+    FTopPos = TopRow().Start;
+    SetTopPos(FTopPos, false);
+    UpdateScrollBars();
+    InvalidateText();
+    UpdateCaret();
+}
+
+void TCustomMemo::InvalidateText() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, FALSE);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+TTextLayout::TRow TCustomMemo::TopRow() { return FLayout.RowAt(FTopPos); }
+
+// The top row at most as far down as leaves the last row at the bottom.
+void TCustomMemo::SetTopPos(int pos, bool notify) {
+    TTextLayout::TRow row = FLayout.RowAt(pos);
+    if (pos > FTopPos) {
+        TTextLayout::TRow last = FLayout.LastRow(FBuffer.LineCount() - 1);
+        for (int i = 1; i < VisibleRows() && FLayout.PrevRow(last); ++i) {}
+        if (row.Start > last.Start) row = last;
+    }
+    if (row.Start == FTopPos) return;
+    FTopPos = row.Start;
+    UpdateScrollBars();
+    InvalidateText();
+    UpdateCaret();
+    if (notify) Notify(EN_VSCROLL);
+}
+
+void TCustomMemo::ScrollRows(int rows, bool notify) {
+    TTextLayout::TRow row = TopRow();
+    for (; rows > 0 && FLayout.NextRow(row); --rows) {}
+    for (; rows < 0 && FLayout.PrevRow(row); ++rows) {}
+    SetTopPos(row.Start, notify);
+}
+
+void TCustomMemo::ScrollHorz(int pixels, bool notify) {
+    if (FWordWrap) return;
+    RECT r = TextRect();
+    const int page = static_cast<int>(r.right - r.left);
+    const int left = std::clamp(FLeftPx + pixels, 0, std::max(0, FWidestRow - page + 1));
+    if (left == FLeftPx) return;
+    FLeftPx = left;
+    UpdateScrollBars();
+    InvalidateText();
+    UpdateCaret();
+    if (notify) Notify(EN_HSCROLL);
+}
+
+// The caret's row into view, with as little movement as possible; without
+// wrapping, its column too.
+void TCustomMemo::ScrollToCaret() {
+    if (!FHandle) return;
+    TTextLayout::TRow caret = FLayout.RowAt(FCaret, FCaretAtRowEnd);
+    TTextLayout::TRow top = TopRow();
+    int newTop = FTopPos;
+    if (caret.Start < top.Start) {
+        newTop = caret.Start;
+    } else {
+        TTextLayout::TRow row = top;
+        int k = 0;
+        const int visible = VisibleRows();
+        while (k < visible - 1 && !(row == caret) && FLayout.NextRow(row)) ++k;
+        if (!(row == caret)) {
+            row = caret;
+            for (int i = 1; i < visible && FLayout.PrevRow(row); ++i) {}
+            newTop = row.Start;
+        }
+    }
+    if (newTop != FTopPos) {
+        FTopPos = newTop;
+        InvalidateText();
+        UpdateScrollBars();
+    }
+    if (!FWordWrap) {
+        RECT r = TextRect();
+        const int page = static_cast<int>(r.right - r.left);
+        const int x = FLayout.X(caret, FCaret);
+        FWidestRow = std::max(FWidestRow, x + 1);
+        int left = FLeftPx;
+        if (x < left) left = std::max(0, x - page / 3);
+        else if (x >= left + page) left = x - page * 2 / 3;
+        if (left != FLeftPx) {
+            FLeftPx = left;
+            InvalidateText();
+            UpdateScrollBars();
+        }
+    }
+}
+
+void TCustomMemo::UpdateScrollBars() {
+    if (!FHandle) return;
+    const LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
+    if (style & WS_VSCROLL) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        const int visible = VisibleRows();
+        if (!FWordWrap) {
+            si.nMax = FBuffer.LineCount() - 1;
+            si.nPage = static_cast<UINT>(visible);
+            si.nPos = FBuffer.LineFromPos(FTopPos);
+        } else {
+            TTextLayout::TRow row = TopRow();
+            bool atEnd = true;
+            for (int i = 1; i < visible; ++i)
+                if (!FLayout.NextRow(row)) break;
+            TTextLayout::TRow probe = row;
+            atEnd = !FLayout.NextRow(probe);
+            const bool atTop = FTopPos == 0;
+            si.nMax = FBuffer.Length();
+            si.nPos = FTopPos;
+            const int shown = std::max(1, (atEnd ? FBuffer.Length() + 1 : probe.Start) - FTopPos);
+            si.nPage = atTop && atEnd ? static_cast<UINT>(si.nMax + 1) : static_cast<UINT>(shown);
+        }
+        SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
+    }
+    if ((style & WS_HSCROLL) && !FWordWrap) {
+        RECT r = TextRect();
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        si.nMax = std::max(FWidestRow, static_cast<int>(r.right - r.left));
+        si.nPage = static_cast<UINT>(r.right - r.left);
+        si.nPos = FLeftPx;
+        SetScrollInfo(FHandle, SB_HORZ, &si, TRUE);
+    }
+}
+
+void TCustomMemo::VScrollCommand(int code, bool notify) {
+    const int page = std::max(1, VisibleRows() - 1);
+    switch (code) {
+    case SB_LINEUP: ScrollRows(-1, notify); break;
+    case SB_LINEDOWN: ScrollRows(1, notify); break;
+    case SB_PAGEUP: ScrollRows(-page, notify); break;
+    case SB_PAGEDOWN: ScrollRows(page, notify); break;
+    case SB_TOP: SetTopPos(0, notify); break;
+    case SB_BOTTOM: SetTopPos(FBuffer.Length(), notify); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(FHandle, SB_VERT, &si);
+        const int target = FWordWrap ? si.nTrackPos
+                                     : FBuffer.LineStart(std::clamp(si.nTrackPos, 0, FBuffer.LineCount() - 1));
+        // Upwards first, so the clamp against the last page applies only
+        // when moving down.
+        if (target < FTopPos) FTopPos = FLayout.RowAt(target).Start, InvalidateText(), UpdateScrollBars(), UpdateCaret();
+        else SetTopPos(target, notify);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TCustomMemo::HScrollCommand(int code) {
+    RECT r = TextRect();
+    const int page = static_cast<int>(r.right - r.left);
+    switch (code) {
+    case SB_LINELEFT: ScrollHorz(-FAveCharWidth, true); break;
+    case SB_LINERIGHT: ScrollHorz(FAveCharWidth, true); break;
+    case SB_PAGELEFT: ScrollHorz(-page, true); break;
+    case SB_PAGERIGHT: ScrollHorz(page, true); break;
+    case SB_LEFT: ScrollHorz(-FLeftPx, true); break;
+    case SB_RIGHT: ScrollHorz(FWidestRow, true); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(FHandle, SB_HORZ, &si);
+        ScrollHorz(si.nTrackPos - FLeftPx, true);
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- positions
+
+POINT TCustomMemo::PosToPoint(int pos, bool atRowEnd, int maxRows) {
+    RECT r = TextRect();
+    TTextLayout::TRow target = FLayout.RowAt(pos, atRowEnd);
+    TTextLayout::TRow row = TopRow();
+    int k = 0;
+    if (target.Start < row.Start) {
+        while (!(row == target) && (maxRows < 0 || -k <= maxRows) && FLayout.PrevRow(row)) --k;
+    } else {
+        while (!(row == target) && (maxRows < 0 || k <= maxRows) && FLayout.NextRow(row)) ++k;
+    }
+    if (!(row == target)) return POINT{-0x4000, -0x4000};
+    return POINT{r.left - FLeftPx + FLayout.X(target, pos), r.top + k * FLineHeight};
+}
+
+int TCustomMemo::PointToPos(int x, int y) {
+    RECT r = TextRect();
+    TTextLayout::TRow row = TopRow();
+    int k = (y - r.top) >= 0 ? (y - r.top) / FLineHeight : -1 - (r.top - y - 1) / FLineHeight;
+    for (; k > 0 && FLayout.NextRow(row); --k) {}
+    for (; k < 0 && FLayout.PrevRow(row); ++k) {}
+    return FLayout.PosAtX(row, x - r.left + FLeftPx);
+}
+
+// ---------------------------------------------------------------- display rows
+
+int TCustomMemo::DisplayRowCount() {
+    if (!FWordWrap) return FBuffer.LineCount();
+    int rows = 0;
+    for (int line = 0; line < FBuffer.LineCount(); ++line) rows += FLayout.RowCount(line);
+    return rows;
+}
+
+int TCustomMemo::DisplayRowOfPos(int pos) {
+    TTextLayout::TRow row = FLayout.RowAt(pos);
+    if (!FWordWrap) return row.Line;
+    int rows = row.Index;
+    for (int line = 0; line < row.Line; ++line) rows += FLayout.RowCount(line);
+    return rows;
+}
+
+// -1 past the last row.
+int TCustomMemo::DisplayRowStart(int index) {
+    if (index < 0) return -1;
+    if (!FWordWrap) return index < FBuffer.LineCount() ? FBuffer.LineStart(index) : -1;
+    for (int line = 0; line < FBuffer.LineCount(); ++line) {
+        const int n = FLayout.RowCount(line);
+        if (index < n) {
+            TTextLayout::TRow row = FLayout.FirstRow(line);
+            while (index-- > 0) FLayout.NextRow(row);
+            return row.Start;
+        }
+        index -= n;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- painting
+
+void TCustomMemo::WMEraseBkgnd(TMessage& m) { m.Result = 1; } // PaintWindow covers every pixel
+
+void TCustomMemo::PaintWindow(HDC dc) {
+    RECT client;
+    GetClientRect(FHandle, &client);
+    const RECT text = TextRect();
+    const COLORREF back = ColorToRGB(FColor);
+    HBRUSH brush = CreateSolidBrush(back);
+    RECT margin{client.left, client.top, text.left, client.bottom};
+    FillRect(dc, &margin, brush);
+    margin = RECT{text.right, client.top, client.right, client.bottom};
+    FillRect(dc, &margin, brush);
+
+    TSelectFont use(dc, FFontHandle ? FFontHandle : FFont.Handle());
+    SetBkMode(dc, OPAQUE);
+    IntersectClipRect(dc, text.left, text.top, text.right, text.bottom);
+    TTextLayout::TRow row = TopRow();
+    int y = text.top;
+    bool more = true;
+    while (more && y < text.bottom) {
+        PaintRow(dc, row, y, text);
+        y += FLineHeight;
+        more = FLayout.NextRow(row);
+    }
+    if (y < text.bottom) {
+        RECT rest{text.left, y, text.right, text.bottom};
+        FillRect(dc, &rest, brush);
+    }
+    DeleteObject(brush);
+}
+
+// One row in up to three runs (before, inside and after the selection),
+// each drawn with the advances the layout measured, so that painting and
+// hit-testing agree to the pixel. Without wrapping only the stretch of the
+// row in view is drawn.
+void TCustomMemo::PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text) {
+    const bool focused = GetFocus() == FHandle;
+    const int selFrom = focused ? SelMin() : 0, selTo = focused ? SelMax() : 0;
+    const COLORREF back = ColorToRGB(FColor);
+    const COLORREF fore = IsWindowEnabled(FHandle) ? ColorToRGB(FFont.Color()) : GetSysColor(COLOR_GRAYTEXT);
+    const int originX = text.left - FLeftPx;
+    const int viewRight = FLeftPx + static_cast<int>(text.right - text.left);
+
+    std::vector<wchar_t> chars;
+    std::vector<INT> dx;
+    int x = 0, start = -1, startX = 0, p = row.Start;
+    const int tab = FLayout.TabWidth();
+    while (p < row.End && x < viewRight) {
+        Char c = FBuffer.At(p);
+        int units = 1;
+        int w;
+        if (c == u'\t') {
+            w = (x / tab + 1) * tab - x;
+            c = u' ';
+        } else {
+            char32_t cp = TTextLayout::CodePointAt(FBuffer, p, row.End, units);
+            w = FWidths.Width(cp);
+        }
+        if (x + w > FLeftPx && start < 0) {
+            start = p;
+            startX = x;
+        }
+        if (start >= 0) {
+            chars.push_back(static_cast<wchar_t>(c));
+            dx.push_back(w);
+            if (units == 2) {
+                chars.push_back(static_cast<wchar_t>(FBuffer.At(p + 1)));
+                dx.push_back(0);
+            }
+        }
+        x += w;
+        p += units;
+    }
+    if (start < 0) start = p, startX = x;
+
+    auto run = [&](int from, int to, int fromX, bool selected) -> int {
+        int runX = fromX;
+        for (int i = from - start; i < to - start; ++i) runX += dx[static_cast<size_t>(i)];
+        RECT cell{originX + fromX, y, originX + runX, y + FLineHeight};
+        SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fore);
+        ExtTextOutW(dc, cell.left, y, ETO_OPAQUE | ETO_CLIPPED, &cell, chars.data() + (from - start),
+                    static_cast<UINT>(to - from), dx.data() + (from - start));
+        return runX;
+    };
+    const int end = p;
+    const int a = std::clamp(selFrom, start, end), b = std::clamp(selTo, start, end);
+    int runX = startX;
+    if (a > start) runX = run(start, a, runX, false);
+    if (b > a) runX = run(a, b, runX, true);
+    if (end > b) runX = run(b, end, runX, false);
+    RECT rest{originX + runX, y, text.right, y + FLineHeight};
+    if (rest.left < rest.right) {
+        SetBkColor(dc, back);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rest, nullptr, 0, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+bool TCustomMemo::ViewMessage(TMessage& m) {
+    switch (m.Msg) {
+    case WM_SETFONT:
+        FFontHandle = reinterpret_cast<HFONT>(m.WParam);
+        LayoutChanged();
+        m.Result = 0;
+        return true;
+    case WM_GETFONT: m.Result = reinterpret_cast<LRESULT>(FFontHandle); return true;
+    case WM_SIZE:
+        if (m.WParam != SIZE_MINIMIZED) LayoutChanged();
+        m.Result = 0;
+        return true;
+    case WM_VSCROLL: VScrollCommand(msg::ScrollCode(m.WParam), true); m.Result = 0; return true;
+    case WM_HSCROLL: HScrollCommand(msg::ScrollCode(m.WParam)); m.Result = 0; return true;
+    case WM_MOUSEWHEEL: {
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        FWheelDelta += msg::WheelDelta(m.WParam);
+        const int notches = FWheelDelta / WHEEL_DELTA;
+        FWheelDelta -= notches * WHEEL_DELTA;
+        if (notches != 0) {
+            const int step = lines == WHEEL_PAGESCROLL ? std::max(1, VisibleRows() - 1) : static_cast<int>(lines);
+            ScrollRows(-notches * step, true);
+        }
+        m.Result = 0;
+        return true;
+    }
+    case EM_GETLINECOUNT: m.Result = DisplayRowCount(); return true;
+    case EM_LINEINDEX: {
+        const int index = static_cast<int>(m.WParam);
+        m.Result = DisplayRowStart(index < 0 ? DisplayRowOfPos(FCaret) : index);
+        return true;
+    }
+    case EM_LINEFROMCHAR: {
+        const int pos = static_cast<int>(m.WParam);
+        m.Result = DisplayRowOfPos(pos < 0 ? SelMin() : pos);
+        return true;
+    }
+    case EM_LINELENGTH: {
+        const int pos = static_cast<int>(m.WParam);
+        if (pos < 0) {
+            // The characters on the selection's rows that are not selected.
+            TTextLayout::TRow first = FLayout.RowAt(SelMin()), last = FLayout.RowAt(SelMax());
+            m.Result = (SelMin() - first.Start) + (last.End - SelMax());
+        } else {
+            TTextLayout::TRow row = FLayout.RowAt(std::min(pos, FBuffer.Length()));
+            m.Result = row.End - row.Start;
+        }
+        return true;
+    }
+    case EM_GETLINE: {
+        const int start = DisplayRowStart(static_cast<int>(m.WParam));
+        if (start < 0 || !m.LParam) {
+            m.Result = 0;
+            return true;
+        }
+        TTextLayout::TRow row = FLayout.RowAt(start);
+        const int n = std::min(row.End - row.Start, msg::GetLineBufferSize(m.LParam));
+        FBuffer.CopyTo(row.Start, n, reinterpret_cast<Char*>(m.LParam));
+        m.Result = n;
+        return true;
+    }
+    case EM_GETFIRSTVISIBLELINE: m.Result = DisplayRowOfPos(FTopPos); return true;
+    case EM_SCROLLCARET: ScrollToCaret(); UpdateCaret(); m.Result = TRUE; return true;
+    case EM_LINESCROLL:
+        ScrollHorz(static_cast<int>(m.WParam) * FAveCharWidth, false);
+        ScrollRows(static_cast<int>(m.LParam), false);
+        m.Result = TRUE;
+        return true;
+    case EM_POSFROMCHAR: {
+        const int pos = static_cast<int>(m.WParam);
+        if (pos < 0 || pos >= FBuffer.Length()) {
+            m.Result = -1;
+            return true;
+        }
+        POINT p = PosToPoint(pos);
+        m.Result = static_cast<LRESULT>(msg::PackPoint(p.x, p.y));
+        return true;
+    }
+    case EM_CHARFROMPOS: {
+        const int pos = PointToPos(msg::XPos(m.LParam), msg::YPos(m.LParam));
+        m.Result = msg::PackCharAndRow(pos, DisplayRowOfPos(pos));
+        return true;
+    }
+    case EM_GETRECT: {
+        if (m.LParam) *reinterpret_cast<RECT*>(m.LParam) = TextRect();
+        m.Result = 0;
+        return true;
+    }
+    default: return false;
+    }
+}

@@ -1,0 +1,136 @@
+// Row layout of a text for a view: which display rows a line wraps into, and
+// where each character of a row stands. Window-free: the view supplies the
+// character widths from its font (TCharWidths).
+//
+// Only what is asked for is laid out. A line's rows are found by wrapping it
+// from its start up to the position asked about; the rows of long lines are
+// kept (a few lines at a time), so moving through a line of millions of
+// characters wraps each stretch once, and an edit inside such a line wraps
+// again only from the last row the edit can have changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "vcl/TextBuffer.h"
+
+// Advance widths in pixels. Widths of the Basic Multilingual Plane are
+// measured a block of 256 characters at a time, when a character of the
+// block is first needed; others one by one. Tabs and line breaks are the
+// layout's business, never measured here.
+class TCharWidths {
+public:
+    virtual ~TCharWidths() = default;
+
+    int Width(char32_t c) {
+        if (c < 0x10000) {
+            const size_t block = c >> 8;
+            if (!FLoaded[block]) LoadBlock(block);
+            return FBmp[c];
+        }
+        return WidthOutsideBmp(c);
+    }
+    // Forgets every width (the font changed).
+    void Reset();
+
+protected:
+    // Fills out[0..255] with the widths of first .. first + 255.
+    virtual void MeasureBlock(char32_t first, uint16_t* out) = 0;
+    virtual int MeasureOne(char32_t c) = 0;
+
+private:
+    void LoadBlock(size_t block);
+    int WidthOutsideBmp(char32_t c);
+
+    std::vector<uint16_t> FBmp = std::vector<uint16_t>(0x10000);
+    std::array<bool, 256> FLoaded{};
+    std::unordered_map<char32_t, int> FOther;
+};
+
+class TTextLayout {
+public:
+    // A display row: a stretch of one line. End is where the next row of
+    // the line starts, or the line's end (before its break) for its last row.
+    struct TRow {
+        int Line = 0;
+        int Index = 0; // among the line's rows
+        int Start = 0;
+        int End = 0;
+        bool operator==(const TRow&) const = default;
+    };
+
+    TTextLayout(const TTextBuffer& text, TCharWidths& widths);
+
+    // 0: no wrapping, every line is one row. Otherwise rows are at most this
+    // many pixels wide (but for blanks at a row's end, and a row always holds
+    // at least one character).
+    int WrapWidth() const { return FWrapWidth; }
+    void SetWrapWidth(int width);
+    // Pixels between tab stops (tabs stop at multiples of it from the row's
+    // start).
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int width);
+    // The widths changed (another font): every row is laid out again.
+    void Invalidate();
+
+    // Keeps the kept rows true after the buffer's [pos, pos + removed)
+    // became `inserted` units long. firstLine is the line holding pos;
+    // linesRemoved/linesAdded count the line breaks the edit took out and
+    // put in. Call after every edit of the buffer.
+    void TextChanged(int pos, int removed, int inserted, int firstLine, int linesRemoved, int linesAdded);
+
+    // The row that shows pos. A position where a line wraps starts the next
+    // row, unless `atRowEnd` asks for the end of the row before it (the
+    // caret after End).
+    TRow RowAt(int pos, bool atRowEnd = false);
+    TRow FirstRow(int line);
+    TRow LastRow(int line);
+    // Steps to the next or previous row of the text; false (row unchanged)
+    // at either end.
+    bool NextRow(TRow& row);
+    bool PrevRow(TRow& row);
+    int RowCount(int line);
+
+    // x of the boundary before pos, pixels from the row's start (pos in
+    // [row.Start, row.End]).
+    int X(const TRow& row, int pos);
+    // The boundary nearest to x in the row (never inside a surrogate pair).
+    int PosAtX(const TRow& row, int x);
+    // The row's width up to its end, blanks included.
+    int RowWidth(const TRow& row) { return X(row, row.End); }
+
+    // The code point at pos and its length in units (2 for a surrogate pair).
+    static char32_t CodePointAt(const TTextBuffer& text, int pos, int end, int& units);
+    static bool IsBreakAfter(Char c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+
+private:
+    struct TLineRows {
+        int Line = 0;
+        std::vector<int> Starts;  // row starts, relative to the line's start; Starts[0] == 0
+        bool Complete = false;    // Starts holds every row of the line
+        uint64_t Used = 0;        // for dropping the least recently used
+    };
+
+    // Where the row that starts at `from` ends (the next row's start, or
+    // lineEnd).
+    int WrapRow(int from, int lineEnd);
+    // The line's rows, known at least up to the row holding relative offset
+    // `upTo` (every row with upTo < 0).
+    TLineRows& Rows(int line, int upTo);
+    TRow MakeRow(TLineRows& rows, int index);
+    void Extend(TLineRows& rows, int upTo);
+    void Truncate(TLineRows& rows, int lineStart, int editRel);
+
+    const TTextBuffer& FText;
+    TCharWidths& FWidths;
+    int FWrapWidth = 0;
+    int FTabWidth = 64;
+    // Rows of long lines, a few at a time; lines shorter than kKeepFrom are
+    // wrapped again when asked, in FScratch.
+    std::vector<std::unique_ptr<TLineRows>> FKept;
+    TLineRows FScratch;
+    uint64_t FClock = 0;
+};
