@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -47,13 +48,31 @@ String KeyPath(const String& keyName) {
 }
 
 
+// Waits for `mutex` for at most `timeoutMs`. Meanwhile the thread's windows
+// go on painting and answering the messages sent to them (by the system and
+// other programs), so a wait on a slow holder looks like no hang; input and
+// posted messages stay queued, so no command of the user's runs in the
+// middle of an operation on the list.
+DWORD WaitAnswering(HANDLE mutex, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // PeekMessage also delivers the sent messages.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) DispatchMessageW(&message);
+        const DWORD waited = GetTickCount() - start;
+        const DWORD left = waited >= timeoutMs ? 0 : timeoutMs - waited;
+        const DWORD result = MsgWaitForMultipleObjects(1, &mutex, FALSE, left, QS_PAINT | QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1) return result;
+    }
+}
+
 // Holds the key's lock for its lifetime. A mutex left by a program that
 // ended while holding it (WAIT_ABANDONED) counts as acquired: such a program
 // must not block every other one.
 class TMRULock {
 public:
     TMRULock(HANDLE mutex, const String& keyName) : FMutex(mutex) {
-        DWORD result = WaitForSingleObject(FMutex, LockTimeoutMs);
+        DWORD result = WaitAnswering(FMutex, LockTimeoutMs);
         if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
             const DWORD error = result == WAIT_FAILED ? GetLastError() : result;
             if (result == WAIT_TIMEOUT)
@@ -219,6 +238,33 @@ void RestoreEntries(TRegIniFile& store, const std::vector<TEntry>& entries) noex
     }
 }
 
+// The store for an operation that only reads. Full access is asked first,
+// as for every operation, so that a missing key is created as before; a key
+// the user may only read is then read with read access. When that fails too
+// the error of the first attempt is the one to report.
+std::unique_ptr<TRegIniFile> OpenForReading(const String& keyName) {
+    try {
+        return std::make_unique<TRegIniFile>(keyName);
+    } catch (const ERegistryException&) {
+        const std::exception_ptr refused = std::current_exception();
+        try {
+            return std::make_unique<TRegIniFile>(keyName, KEY_READ);
+        } catch (const ERegistryException&) {
+        }
+        std::rethrow_exception(refused);
+    }
+}
+
+// Whether the values of the section may be changed through `store`.
+bool MayWriteSection(const TRegIniFile& store) {
+    if ((store.Access() & KEY_SET_VALUE) != KEY_SET_VALUE) return false;
+    HKEY section = nullptr;
+    if (RegOpenKeyExW(store.CurrentKey(), WStr(SectionName), 0, KEY_SET_VALUE, &section) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(section);
+    return true;
+}
+
 } // namespace
 
 // One lock per key path as the registry tells keys apart (letter case
@@ -233,11 +279,16 @@ String TMRUFiles::LockName(const String& keyName) {
                                    nullptr, 0, nullptr, nullptr, 0);
         if (length > 0) {
             upper.assign(static_cast<size_t>(length), u'\0');
-            LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, WStr(path), static_cast<int>(path.size()),
-                          reinterpret_cast<wchar_t*>(upper.data()), length, nullptr, nullptr, 0);
-        } else {
-            for (Char& c : upper) c = AsciiUpCase(c);
+            length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, WStr(path), static_cast<int>(path.size()),
+                                   reinterpret_cast<wchar_t*>(upper.data()), length, nullptr, nullptr, 0);
         }
+        // A name not mapped would be no name of this key's: keys that
+        // differ would share a lock, or keys the registry takes as one
+        // would not.
+        if (length <= 0)
+            throw ERegistryException(Format(u"Failed to make the lock name of the registry key %s (system error %s)",
+                                            {path, IntToStr(GetLastError())}));
+        upper.resize(static_cast<size_t>(length));
     }
     // "\" is not allowed in an object name below its namespace.
     std::replace(upper.begin(), upper.end(), u'\\', u'/');
@@ -319,7 +370,8 @@ void TMRUFiles::AddFile(const String& fileName) {
 
 int32_t TMRUFiles::GetFileCount() const {
     TMRULock lock(LockMutex(), FKeyName);
-    TRegIniFile store(FKeyName);
+    const std::unique_ptr<TRegIniFile> opened = OpenForReading(FKeyName);
+    TRegIniFile& store = *opened;
     std::vector<TRegIniEntry> values;
     store.ReadSectionEntries(SectionName, values, false);
     // A list in the form AddFile writes, with a file in it twice, is what a
@@ -327,8 +379,8 @@ int32_t TMRUFiles::GetFileCount() const {
     // before anyone counts on it (readers ask for the count first). Any
     // other section is counted as it is: a value of another type is for
     // GetFile and AddFile to report, and text in other forms was stored by
-    // someone else.
-    if (IsAsWritten(values)) {
+    // someone else. A user who may only read gets the list as stored.
+    if (IsAsWritten(values) && MayWriteSection(store)) {
         const std::vector<TEntry> stored = InListOrder(values);
         if (HasRepeats(stored)) {
             const std::vector<String> files = FilesOf(stored);
@@ -348,8 +400,12 @@ int32_t TMRUFiles::GetFileCount() const {
 // entries together anyway, since each is an operation of its own, and the
 // pop-up menu makes one per entry.
 String TMRUFiles::GetFile(int32_t index) const {
-    TRegIniFile store(FKeyName);
-    return store.ReadString(SectionName, IntToStr(index), MissingEntryText);
+    String fileName;
+    return TryGetFile(index, fileName) ? fileName : MissingEntryText;
+}
+
+bool TMRUFiles::TryGetFile(int32_t index, String& fileName) const {
+    return OpenForReading(FKeyName)->TryReadString(SectionName, IntToStr(index), fileName);
 }
 
 void TMRUFiles::ClearFiles() {

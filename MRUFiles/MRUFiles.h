@@ -52,17 +52,26 @@ public:
     // The text of the value named by the decimal form of `index`, or
     // "Error!!!" when the section or that value does not exist.
     String GetFile(int32_t index) const;
+    // As GetFile, but false for a missing entry, which tells it from a file
+    // that happens to have the name "Error!!!".
+    bool TryGetFile(int32_t index, String& fileName) const;
     // Erases the section; the key stays.
     void ClearFiles();
 
     // Every operation raises ERegistryException when the key can be neither
-    // opened nor created, or when the store refuses a read or write.
+    // opened nor created, or when the store refuses a read or write. The
+    // ones that only read (GetFileCount, GetFile, TryGetFile) make do with
+    // read access to a key that refuses more; GetFileCount then counts the
+    // list as it is stored, without dropping a repeat.
 
     // The name of the mutex that holds the operations on the list under
     // `keyName` together (the same for every spelling of the key that the
     // registry takes as one). Another program sharing the list takes it
     // around its own changes; a holder that ends without releasing it
-    // blocks no one.
+    // blocks no one. While an operation waits for it the thread's windows
+    // go on painting and answering sent messages; after 30 s the operation
+    // gives up with an ERegistryException naming the key. Raises
+    // ERegistryException when the system cannot map the name.
     static String LockName(const String& keyName);
 
 protected:

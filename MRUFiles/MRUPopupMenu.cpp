@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "vcl/FormReader.h"
+#include "vcl/Registry.h"
 
 namespace {
 
@@ -35,7 +36,15 @@ void TMRUPopupMenu::DoPopup(TObject* Sender) {
     const int32_t count = FMRUFiles ? FMRUFiles->GetFileCount() : 0;
     if (count != 0) {
         for (int32_t i = 0; i < count; ++i) {
-            String fileName = FMRUFiles->GetFile(i);
+            String fileName;
+            try {
+                fileName = FMRUFiles->GetFile(i);
+            } catch (const ERegistryException&) {
+                // One entry the user cannot mend from here must not close
+                // the menu that holds the way out: the clear item.
+                AddItem(UnreadableEntryCaption(i), i, nullptr)->SetEnabled(false);
+                continue;
+            }
             if (SameFileName(fileName, FCurrentFile)) continue;
             // A file name is data: every "&" in it shows as it is stored,
             // none marks an access key.
@@ -51,6 +60,17 @@ void TMRUPopupMenu::DoPopup(TObject* Sender) {
     TPopupMenu::DoPopup(Sender);
 }
 
+void TMRUPopupMenu::SetMRUFiles(TMRUFiles* value) {
+    if (value == FMRUFiles) return;
+    if (FMRUFiles) FMRUFiles->RemoveFreeNotification(this);
+    FMRUFiles = value;
+    if (FMRUFiles) FMRUFiles->FreeNotification(this);
+}
+
+String TMRUPopupMenu::UnreadableEntryCaption(int32_t index) {
+    return Format(u"Entry %s cannot be read", {IntToStr(index)});
+}
+
 void TMRUPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
     TPopupMenu::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == FMRUFiles) FMRUFiles = nullptr;
@@ -60,7 +80,8 @@ void TMRUPopupMenu::FileItemClick(TObject* Sender) {
     if (!FMRUFiles || !FOnSelectMRUFile) return;
     auto* item = dynamic_cast<TComponent*>(Sender);
     if (!item) return;
-    FOnSelectMRUFile(FMRUFiles->GetFile(static_cast<int32_t>(item->Tag())));
+    String fileName;
+    if (FMRUFiles->TryGetFile(static_cast<int32_t>(item->Tag()), fileName)) FOnSelectMRUFile(fileName);
 }
 
 void TMRUPopupMenu::ClearItemClick(TObject*) {

@@ -4,9 +4,12 @@
 // linked TMRUFiles list: one item per stored entry except the file its owner
 // names as currently open, optionally followed by a separator and an item
 // that empties the list; a single "empty" item when there is nothing to list.
+// An entry missing from the store shows as "Error!!!", one that cannot be
+// read (a value of another type) as a disabled item saying so; neither stops
+// the menu, so the user can still empty the list.
 // Choosing a file item reads the entry again by the item's Tag (its index in
-// the stored list) and reports it through OnSelectMRUFile. The menu opens no
-// file itself.
+// the stored list) and reports it through OnSelectMRUFile; an entry missing
+// by then reports nothing. The menu opens no file itself.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +27,14 @@ public:
     // "Empty MRU Files", no list, no current file.
     explicit TMRUPopupMenu(TComponent* AOwner);
 
-    // The linked list, not owned. Writing only stores the reference: the menu
-    // asks the list for no removal notice, so it hears of the list's end only
-    // through their common owner; a list with another owner must outlive the
-    // menu or be unlinked first.
+    // The linked list, not owned. The menu asks the list for its removal
+    // notice while linked, so a list destroyed first, whatever its owner,
+    // unlinks itself.
     TMRUFiles* MRUFiles() const { return FMRUFiles; }
-    void SetMRUFiles(TMRUFiles* value) { FMRUFiles = value; }
+    void SetMRUFiles(TMRUFiles* value);
+    // Caption of the disabled item that stands for entry `index` when it
+    // cannot be read.
+    static String UnreadableEntryCaption(int32_t index);
     // Caption of the single item shown when there is nothing to list.
     const String& MRUIsEmptyCaption() const { return FMRUIsEmptyCaption; }
     void SetMRUIsEmptyCaption(const String& value) { FMRUIsEmptyCaption = value; }
@@ -48,7 +53,8 @@ public:
 
 protected:
     // The rebuild (see the unit comment), then the inherited hook, so an
-    // OnPopup handler sees the new items. Registry errors pass out of it and
+    // OnPopup handler sees the new items. Registry errors other than an
+    // unreadable entry (the key refused, the lock not had) pass out of it and
     // so end the pop-up before the native menu is built; the items made up
     // to the error stay until the next rebuild.
     void DoPopup(TObject* Sender) override;
@@ -58,7 +64,8 @@ protected:
 
     // Choosing a file item (Sender): with a list linked and OnSelectMRUFile
     // assigned, reads the entry at the item's Tag and fires the event with
-    // it; otherwise does nothing, reading nothing.
+    // it, unless the entry is missing; otherwise does nothing, reading
+    // nothing.
     void FileItemClick(TObject* Sender);
     // Choosing the clear item: empties the linked list, if any. Fires no
     // event and keeps the current file.

@@ -7,6 +7,14 @@ const TClassInfo TVeltraGridPopupListbox::StaticClass{u"TVeltraGridPopupListbox"
 namespace {
 constexpr int kSearchPauseMs = 2000;
 constexpr size_t kMaxSearchText = 32;
+
+// Every character that prints takes part in the search, in whatever script:
+// not the C0 and C1 control codes nor DEL. A character outside the basic
+// plane arrives as two surrogate halves, both of which belong to the text.
+bool IsSearchCharacter(Char c) {
+    constexpr Char kFirstPrintable = 0x20, kDelete = 0x7F, kLastC1 = 0x9F;
+    return c >= kFirstPrintable && !(c >= kDelete && c <= kLastC1);
+}
 } // namespace
 
 uint32_t (*TVeltraGridPopupListbox::Clock)() = [] { return static_cast<uint32_t>(GetTickCount()); };
@@ -40,10 +48,15 @@ void TVeltraGridPopupListbox::CreateWnd() {
     CallWindowProcW(FDefWndProc, FHandle, WM_SETFOCUS, 0, 0);
 }
 
+void TVeltraGridPopupListbox::BiDiModeChanged() {
+    TCustomListBox::BiDiModeChanged();
+    if (HandleAllocated()) RecreateWnd();
+}
+
 void TVeltraGridPopupListbox::KeyPress(Char& Key) {
     if (Key == u'\b' || Key == u'\x1B') {
         FSearchText.clear();
-    } else if (Key >= 32 && Key <= 255) {
+    } else if (IsSearchCharacter(Key)) {
         const int32_t now = static_cast<int32_t>(Clock());
         if (static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(FLastKeyTime)) > kSearchPauseMs)
             FSearchText.clear();

@@ -21,6 +21,9 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    // The list's window is made again with the new mode's styles: it is
+    // the grid's that decides the side of its scroll bar and its reading.
+    void BiDiModeChanged() override;
     // Incremental search: characters (#32..#255) extend the search text (a
     // pause over 2000 ms starts it anew, at most 32 characters) and select the
     // first item that begins with it; Backspace and Escape empty it.

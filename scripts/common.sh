@@ -112,18 +112,33 @@ vcl_window_screenshot() {
   rm -f "$tmp"
 }
 
+# Puts the letters given as xkb key lines, "|" between them, on keys of the
+# display's keyboard that have none; vcl_restore_keyboard puts the previous
+# keyboard back.
+_vcl_letters_on_spare_keys() {
+  VCL_SAVED_KEYBOARD=$(setxkbmap -query | awk '$1 ~ /^(model|layout|variant):$/ { sub(":", "", $1); printf "-%s %s ", $1, $2 }')
+  xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk -v keys="$1" '
+    /^xkb_symbols/ { symbols = 1 }
+    symbols && /^};/ {
+      n = split(keys, lines, "|")
+      for (i = 1; i <= n; i++) print "    " lines[i]
+      symbols = 0
+    }
+    { print }' | xkbcomp -w0 - "$DISPLAY"
+}
+
 # Makes the Wine programs that a test starts from now on run in locale $1
-# (en_US.UTF-8 or de_DE.UTF-8) and checks that Wine reports the locale's
-# settings, through wintext.exe ($WINTEXT_EXE). Each Wine program reads the
-# locale as it starts and writes it into the prefix's
+# (en_US.UTF-8, de_DE.UTF-8 or ru_RU.UTF-8) and checks that Wine reports the
+# locale's settings, through wintext.exe ($WINTEXT_EXE). Each Wine program
+# reads the locale as it starts and writes it into the prefix's
 # "Control Panel\International" values, which programs that read them later
 # take over, so the programs of one test must all run in the same locale.
 #
 # For German the display's keyboard gets the letters ä ö ü Ä Ö Ü ß on keys
-# that have none: xdotool types a character missing from the keyboard by
-# mapping a spare key on the fly, which a running Wine program never sees,
-# and on the German layout itself Wine misreads the AltGr that "\" needs now
-# and then. vcl_restore_keyboard puts the previous keyboard back.
+# that have none, for Russian the letters the tests type (а й м р):
+# xdotool types a character missing from the keyboard by mapping a spare key
+# on the fly, which a running Wine program never sees, and on the German
+# layout itself Wine misreads the AltGr that "\" needs now and then.
 vcl_e2e_locale() {
   local locale=$1 expected got
   case $locale in
@@ -132,17 +147,11 @@ vcl_e2e_locale() {
     ;;
   de_DE.UTF-8)
     expected=$'decimal=,\nshortdate=d.M.yyyy\nmonth1=Januar\nmonth3=März\nmonth12=Dezember'
-    VCL_SAVED_KEYBOARD=$(setxkbmap -query | awk '$1 ~ /^(model|layout|variant):$/ { sub(":", "", $1); printf "-%s %s ", $1, $2 }')
-    xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk '
-      /^xkb_symbols/ { symbols = 1 }
-      symbols && /^};/ {
-        print "    key <AB11> { [ adiaeresis, Adiaeresis ] };"
-        print "    key <JPCM> { [ odiaeresis, Odiaeresis ] };"
-        print "    key <I120> { [ udiaeresis, Udiaeresis ] };"
-        print "    key <I149> { [ ssharp ] };"
-        symbols = 0
-      }
-      { print }' | xkbcomp -w0 - "$DISPLAY" || return 1
+    _vcl_letters_on_spare_keys "key <AB11> { [ adiaeresis, Adiaeresis ] };|key <JPCM> { [ odiaeresis, Odiaeresis ] };|key <I120> { [ udiaeresis, Udiaeresis ] };|key <I149> { [ ssharp ] };" || return 1
+    ;;
+  ru_RU.UTF-8)
+    expected=$'decimal=,\nshortdate=dd.MM.yyyy\nmonth1=январь\nmonth3=март\nmonth12=декабрь'
+    _vcl_letters_on_spare_keys "key <AB11> { [ Cyrillic_a ] };|key <JPCM> { [ Cyrillic_shorti ] };|key <I120> { [ Cyrillic_em ] };|key <I149> { [ Cyrillic_er ] };" || return 1
     ;;
   *)
     echo "no settings known for locale $locale" >&2

@@ -84,7 +84,7 @@ fi
 # the build tree (LOCPATH), leaving the system's alone.
 locales=$build/locale
 mkdir -p "$locales"
-for name in en_US de_DE; do
+for name in en_US de_DE ru_RU cs_CZ; do
   [[ -f $locales/$name.UTF-8/LC_CTYPE ]] || localedef -i "$name" -f UTF-8 "$locales/$name.UTF-8" || true
   [[ -f $locales/$name.UTF-8/LC_CTYPE ]] || { echo "could not compile the locale $name.UTF-8" >&2; exit 1; }
 done

@@ -11,6 +11,10 @@
 //       lock) and sets EVENT, for the test to kill it.
 //   mru_writer hang KEY FILE MAXCOUNT WRITES EVENT
 //       the same for one file: records FILE, stopping after WRITES writes.
+//   mru_writer hold KEY READY_EVENT RELEASE_EVENT
+//       takes the list's lock as a program sharing the list does, sets
+//       READY_EVENT, and releases the lock once RELEASE_EVENT is set (after
+//       60 s at the latest).
 //   mru_writer read KEY MAXCOUNT READY_EVENT STOP_EVENT LOG
 //       reads the list over and over until STOP_EVENT is set, then once
 //       more; READY_EVENT is set after the first pass. The writers record
@@ -141,6 +145,20 @@ int Hang(wchar_t** argv) {
     return 0;
 }
 
+int Hold(wchar_t** argv) {
+    HANDLE ready = OpenNamedEvent(EVENT_MODIFY_STATE, argv[3]);
+    HANDLE release = OpenNamedEvent(SYNCHRONIZE, argv[4]);
+    if (!ready || !release) return 2;
+    HANDLE lock = CreateMutexW(nullptr, FALSE, WStr(TMRUFiles::LockName(Arg(argv, 2))));
+    const DWORD waited = lock ? WaitForSingleObject(lock, 30000) : WAIT_FAILED;
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return 2;
+    SetEvent(ready);
+    constexpr DWORD kLongestHoldMs = 60000;
+    WaitForSingleObject(release, kLongestHoldMs);
+    ReleaseMutex(lock);
+    return 0;
+}
+
 class TReader {
 public:
     TReader(const String& key, int maxCount, const TMRUTestLog& log) : FKey(key), FMaxCount(maxCount), FLog(log) {
@@ -256,8 +274,9 @@ int main() {
     try {
         if (mode == L"write" && (argc == 8 || argc == 11)) return Write(argc, argv);
         if (mode == L"hang" && argc == 7) return Hang(argv);
+        if (mode == L"hold" && argc == 5) return Hold(argv);
         if (mode == L"read" && argc == 7) return Read(argv);
-        std::printf("usage: mru_writer write|hang|read ... (see the source)\n");
+        std::printf("usage: mru_writer write|hang|hold|read ... (see the source)\n");
         return 2;
     } catch (const std::exception& e) {
         std::printf("%ls: %s\n", mode.c_str(), e.what());

@@ -355,6 +355,35 @@ TEST_F(Controls, ChildrenFollowTheParentFontUntilGivenTheirOwn) {
     EXPECT_EQ(-17, late->Font().Height()) << "taken when parented";
 }
 
+TEST_F(Controls, ChildrenFollowTheParentBiDiModeUntilGivenTheirOwn) {
+    constexpr DWORD kRightToLeftStyles = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    auto* follows = Add<TProbe>(10, 10, 100, 80);
+    auto* inner = new TProbe(form);
+    inner->SetParent(follows);
+    auto* own = Add<TProbe>(120, 10, 100, 80);
+    own->SetBiDiMode(TBiDiMode::bdLeftToRight);
+    EXPECT_FALSE(own->ParentBiDiMode()) << "a mode of its own, even the one it had";
+    form->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    EXPECT_TRUE(follows->ParentBiDiMode());
+    EXPECT_EQ(TBiDiMode::bdRightToLeft, follows->BiDiMode());
+    EXPECT_EQ(TBiDiMode::bdRightToLeft, inner->BiDiMode()) << "through every level";
+    EXPECT_EQ(TBiDiMode::bdLeftToRight, own->BiDiMode());
+
+    auto* late = new TProbe(form);
+    late->SetParent(form);
+    EXPECT_EQ(TBiDiMode::bdRightToLeft, late->BiDiMode()) << "taken when parented";
+    Show();
+    EXPECT_EQ(kRightToLeftStyles, GetWindowLongPtrW(late->Handle(), GWL_EXSTYLE) & kRightToLeftStyles)
+        << "the window is made with the mode's styles";
+    EXPECT_EQ(0, GetWindowLongPtrW(own->Handle(), GWL_EXSTYLE) & kRightToLeftStyles);
+
+    own->SetParentBiDiMode(true);
+    EXPECT_EQ(TBiDiMode::bdRightToLeft, own->BiDiMode());
+    form->SetBiDiMode(TBiDiMode::bdRightToLeftReadingOnly);
+    EXPECT_EQ(TBiDiMode::bdRightToLeftReadingOnly, own->BiDiMode());
+    EXPECT_EQ(TBiDiMode::bdRightToLeftReadingOnly, inner->BiDiMode());
+}
+
 TEST_F(Controls, CoordinatesMapThroughTheWindows) {
     auto* probe = Add<TProbe>(30, 40, 50, 50);
     Show();

@@ -244,6 +244,32 @@ TEST_F(MRUPopupTest, ChoosingReadsTheEntryAgainOnlyWhenSomeoneListens) {
     EXPECT_TRUE(selected.empty());
 }
 
+// A list of another owner asks no owner to tell the menu; the list tells
+// it itself, as long as it is linked.
+TEST_F(MRUPopupTest, AListOfAnotherOwnerDestroyedFirstUnlinksItself) {
+    Record({u"A"});
+    auto* other = new TMRUFiles(nullptr);
+    other->SetKeyName(key);
+    menu->SetMRUFiles(other);
+    EXPECT_EQ(Show().captions, (std::vector<std::u16string>{u"A", u"-", kClear}));
+    delete other;
+    EXPECT_EQ(menu->MRUFiles(), nullptr);
+    EXPECT_EQ(Show().captions, (std::vector<std::u16string>{kEmpty}));
+
+    // Relinked, the menu no longer hears of the first list's end.
+    auto* first = new TMRUFiles(nullptr);
+    auto* second = new TMRUFiles(nullptr);
+    second->SetKeyName(key);
+    menu->SetMRUFiles(first);
+    menu->SetMRUFiles(second);
+    delete first;
+    EXPECT_EQ(menu->MRUFiles(), second);
+    EXPECT_EQ(Show().captions, (std::vector<std::u16string>{u"A", u"-", kClear}));
+    // A menu that goes first leaves the list nobody to tell.
+    form.reset();
+    delete second;
+}
+
 TEST_F(MRUPopupTest, AListDestroyedBeforeTheMenuUnlinksIt) {
     Record({u"A"});
     EXPECT_EQ(Show().captions, (std::vector<std::u16string>{u"A", u"-", kClear}));
@@ -252,26 +278,50 @@ TEST_F(MRUPopupTest, AListDestroyedBeforeTheMenuUnlinksIt) {
     EXPECT_EQ(Show().captions, (std::vector<std::u16string>{kEmpty}));
 }
 
-TEST_F(MRUPopupTest, AMissingEntryShowsAsErrorText) {
+// Choosing it reports nothing: "Error!!!" is no file to open. A file stored
+// under that very name is one.
+TEST_F(MRUPopupTest, AMissingEntryShowsAsErrorTextAndChoosingItReportsNothing) {
     WriteEntry(u"0", u"first.txt");
     WriteEntry(u"2", u"third.txt");
     Shown s = Show({VK_DOWN, VK_DOWN, VK_RETURN});
     EXPECT_EQ(s.captions, (std::vector<std::u16string>{u"first.txt", u"Error!!!", u"-", kClear}));
     EXPECT_EQ(s.tags, (std::vector<intptr_t>{0, 1, 0, 0}));
+    EXPECT_TRUE(selected.empty());
+
+    WriteEntry(u"1", u"Error!!!");
+    Show({VK_DOWN, VK_DOWN, VK_RETURN});
     EXPECT_EQ(selected, (std::vector<String>{u"Error!!!"}));
 }
 
-TEST_F(MRUPopupTest, AReadErrorDuringTheRebuildShowsNoMenu) {
+// An entry of another type shows disabled, saying so, and the menu still
+// offers the clear item, the user's way out; recording still refuses.
+TEST_F(MRUPopupTest, AnUnreadableEntryShowsDisabledAndTheListCanBeEmptied) {
     WriteEntry(u"0", u"a.txt");
     WriteNumberEntry(u"1");
     WriteEntry(u"2", u"c.txt");
+    const std::u16string unreadable = TMRUPopupMenu::UnreadableEntryCaption(1);
+    EXPECT_NE(std::u16string::npos, unreadable.find(u"1"));
+    Shown s = Show({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); // past the disabled item to c.txt
+    ASSERT_TRUE(s.run.shown);
+    EXPECT_EQ(s.captions, (std::vector<std::u16string>{u"a.txt", unreadable, u"c.txt", u"-", kClear}));
+    EXPECT_EQ(s.tags, (std::vector<intptr_t>{0, 1, 2, 0, 0}));
+    EXPECT_TRUE(s.items[1].state & MFS_GRAYED);
+    EXPECT_FALSE(s.items[2].state & MFS_GRAYED);
+    EXPECT_EQ(selected, (std::vector<String>{u"c.txt"}));
+    EXPECT_THROW(list->AddFile(u"d.txt"), ERegistryException);
+
+    Show({VK_UP, VK_RETURN});
+    EXPECT_EQ(list->GetFileCount(), 0);
+    EXPECT_EQ(Show().captions, (std::vector<std::u16string>{kEmpty}));
+}
+
+// A key refused as a whole still ends the pop-up before anything is shown.
+TEST_F(MRUPopupTest, AKeyThatCannotBeOpenedShowsNoMenu) {
+    list->SetKeyName(key + u"\\" + std::u16string(300, u'x')); // longer than a key name may be
     bool shown = false;
     EXPECT_THROW(Choose(*menu, {VK_ESCAPE}, [&](HWND, HMENU) { shown = true; }), ERegistryException);
     EXPECT_FALSE(shown);
     EXPECT_EQ(menu->Handle(), nullptr);
-    // The items made before the error stay until the next rebuild.
-    ASSERT_EQ(menu->Items()->Count(), 1);
-    EXPECT_EQ(menu->Items()->Items(0)->Caption(), u"a.txt");
 }
 
 TEST_F(MRUPopupTest, EveryPopupRebuildsFromTheStoredList) {

@@ -6,6 +6,7 @@
 #include "tests/PemblinDriver.h"
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -25,12 +26,18 @@ void RawSet(const String& path, const String& name, DWORD type, const std::vecto
               ERROR_SUCCESS);
 }
 
-// The access the current user is refused on a key while an instance lives:
-// reading, writing, creating and deleting. Changing the key's permissions
-// stays allowed, which is how the key is given back.
+// What DeniedKey refuses: reading, writing, creating and deleting; or
+// only what changes the key.
+constexpr DWORD kReadingAndWriting = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS |
+                                     KEY_NOTIFY | KEY_CREATE_LINK | DELETE;
+constexpr DWORD kWriting = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE;
+
+// The access the current user is refused on a key while an instance lives.
+// Changing the key's permissions stays allowed, which is how the key is
+// given back.
 class DeniedKey {
 public:
-    explicit DeniedKey(const String& path) : FPath(path) {
+    explicit DeniedKey(const String& path, DWORD denied = kReadingAndWriting) : FPath(path) {
         HANDLE token = nullptr;
         OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
         DWORD size = 0;
@@ -40,8 +47,6 @@ public:
         CloseHandle(token);
         PSID sid = reinterpret_cast<TOKEN_USER*>(FUser.data())->User.Sid;
 
-        const DWORD denied = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS |
-                             KEY_NOTIFY | KEY_CREATE_LINK | DELETE;
         std::vector<BYTE> acl(256);
         InitializeAcl(reinterpret_cast<ACL*>(acl.data()), static_cast<DWORD>(acl.size()), ACL_REVISION);
         AddAccessDeniedAce(reinterpret_cast<ACL*>(acl.data()), ACL_REVISION, denied, sid);
@@ -99,7 +104,8 @@ protected:
 // ------------------------------------------------------------ tests
 
 // Anything but text in the list is named with its type; nothing is skipped
-// or rewritten, so the user's data stays for the user to mend.
+// or rewritten, so the user's data stays for the user to mend. The menu
+// still opens, the entry disabled in it, so the user can empty the list.
 TEST_F(PemblinRegistryTest, ValueOfAnotherTypeIsReportedAndLeftAlone) {
     const String a = MakeFile("a.txt", "alpha"), b = MakeFile("b.txt", "beta"), c = MakeFile("c.txt", "gamma");
     struct TypeCase {
@@ -119,11 +125,21 @@ TEST_F(PemblinRegistryTest, ValueOfAnotherTypeIsReportedAndLeftAlone) {
         StoreList({b, a});
         RawSet(Section(), u"2", t.Type, t.Data);
         const auto before = RawValues(Section());
-        ExpectErrorBoxes(c, u"gamma",
-                         u"Invalid data type for the registry value '2' in " + Full(Section()) + u": it holds " +
-                             t.Shown + u" data, not text");
+        EXPECT_EQ(DropDown(), (Items{b, a, TMRUPopupMenu::UnreadableEntryCaption(2), u"-", Clear}));
+        String error;
+        Open(c, &error);
+        EXPECT_EQ(error, u"Invalid data type for the registry value '2' in " + Full(Section()) + u": it holds " +
+                             t.Shown + u" data, not text")
+            << "recording a file";
+        EXPECT_EQ(MemoText(), u"gamma");
         EXPECT_EQ(RawValues(Section()), before);
     }
+    // The way out from inside the program.
+    DropDown(Clear);
+    EXPECT_TRUE(RawValues(Section()).empty());
+    EXPECT_EQ(DropDown(), (Items{NoFiles}));
+    StoreList({b, a});
+    RawSet(Section(), u"2", REG_DWORD, {7, 0, 0, 0});
 
     // Mended, the list works again; the files shown meanwhile were not made
     // current.
@@ -173,6 +189,35 @@ TEST_F(PemblinRegistryTest, UnreadableKeyIsReportedAndLeftAlone) {
     EXPECT_EQ(DropDown(), (Items{b, u"-", Clear}));
 }
 
+// A key the user may read but not change, whether the list's key or the
+// section in it: the list shows as stored (a leftover repeat included, which
+// only a writer may drop), recording a file says why it cannot be kept, and
+// nothing changes.
+TEST_F(PemblinRegistryTest, ReadOnlyKeyIsListedAndRecordingIsRefused) {
+    const String a = MakeFile("a.txt", "alpha"), b = MakeFile("b.txt", "beta"), c = MakeFile("c.txt", "gamma");
+    StoreList({b, a, b});
+    const auto before = RawValues(Section());
+    for (const String& denied : {Key, Section()}) {
+        SCOPED_TRACE(StringToUtf8(denied));
+        {
+            DeniedKey deny(denied, kWriting);
+            HKEY probe = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WStr(denied), 0, KEY_ALL_ACCESS, &probe), ERROR_ACCESS_DENIED)
+                << "the system does not enforce the key's permissions";
+            EXPECT_EQ(DropDown(), (Items{b, a, b, u"-", Clear}));
+            String error;
+            Open(c, &error);
+            EXPECT_NE(error.find(Full(denied)), String::npos) << StringToUtf8(error);
+            EXPECT_NE(error.find(Reason(ERROR_ACCESS_DENIED)), String::npos) << StringToUtf8(error);
+            EXPECT_EQ(MemoText(), u"gamma");
+        }
+        EXPECT_EQ(RawValues(Section()), before);
+    }
+
+    // Given back, the next count drops the repeat.
+    EXPECT_EQ(DropDown(), (Items{b, a, u"-", Clear}));
+}
+
 // A key name the registry refuses to create: the error names the key the
 // program asked for, and nothing is written anywhere else instead.
 TEST_F(PemblinRegistryTest, KeyNameThatCannotBeCreatedIsReported) {
@@ -208,6 +253,56 @@ TEST_F(PemblinRegistryTest, KeyNameThatCannotBeCreatedIsReported) {
     Open(a);
     EXPECT_EQ(MemoText(), u"alpha");
     EXPECT_EQ(DropDown(), (Items{b, u"-", Clear}));
+}
+
+// Another program holds the list's lock while the menu is dropped: until it
+// lets go the window goes on painting and answering, then the menu shows.
+TEST_F(PemblinRegistryTest, WaitingForAnotherProgramsLockKeepsTheWindowPainting) {
+    const String a = MakeFile("a.txt", "alpha");
+    StoreList({a});
+    const std::wstring ready = L"PemblinLockReady", release = L"PemblinLockRelease";
+    HANDLE readyEvent = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
+    HANDLE releaseEvent = CreateEventW(nullptr, TRUE, FALSE, release.c_str());
+    wchar_t self[MAX_PATH];
+    const std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    std::wstring commandLine = L"\"" + path.substr(0, path.find_last_of(L"\\/") + 1) + L"mru_writer.exe\" hold \"" +
+                               std::wstring(WStr(Key)) + L"\" " + ready + L" " + release;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION holder{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &holder));
+    ASSERT_EQ(WaitForSingleObject(readyEvent, 20000), WAIT_OBJECT_0);
+
+    // From another thread while this one waits in the drop-down: the window
+    // is invalidated and must be painted, and a message sent to it must be
+    // answered, both long before the holder lets go.
+    const HWND window = F->Handle();
+    bool painted = false, answered = false;
+    std::thread watcher([&] {
+        Sleep(300);
+        InvalidateRect(window, nullptr, FALSE);
+        for (int i = 0; i < 40 && !painted; ++i) {
+            Sleep(50);
+            painted = !GetUpdateRect(window, nullptr, FALSE);
+        }
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+        SetEvent(releaseEvent);
+    });
+    const Items shown = DropDown();
+    watcher.join();
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(shown, (Items{a, u"-", Clear}));
+
+    EXPECT_EQ(WaitForSingleObject(holder.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 999;
+    GetExitCodeProcess(holder.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(holder.hThread);
+    CloseHandle(holder.hProcess);
+    CloseHandle(readyEvent);
+    CloseHandle(releaseEvent);
 }
 
 } // namespace

@@ -229,10 +229,18 @@ TEST_F(PopupMenuTest, ItemsOrTheMenuDestroyedWhileShownAreNotTouched) {
 
     // The whole menu goes: the menu closes and Popup returns.
     TPopupMenu* doomed = menu;
-    r = RunSteps(*doomed, {Step{[&](HWND, HMENU) { form.reset(); }, {}}});
+    HWND owner = nullptr;
+    r = RunSteps(*doomed, {Step{[&](HWND, HMENU) {
+                     owner = FindWindowW(L"VclPopupMenuWindow", nullptr);
+                     form.reset();
+                 },
+                                 {}}});
     EXPECT_TRUE(r.shown);
     EXPECT_FALSE(r.forcedClose);
     EXPECT_TRUE(clicks.empty());
+    // It was the last menu: the window that owned it goes too.
+    ASSERT_NE(nullptr, owner);
+    EXPECT_FALSE(IsWindow(owner));
 }
 
 // A control that writes down the cancel-mode notices its form sends it.

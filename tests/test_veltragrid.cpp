@@ -256,6 +256,41 @@ TEST_F(VeltraGrid, ADateTypedDigitByDigitLeavesTodayInTheCellUntilItConverts) {
     }
 }
 
+// A field left with a blank, the caret moved on by the arrow key, still
+// gives the date typed: the blank after a number is no reason for today.
+TEST_F(VeltraGrid, ADateWhoseFieldsWereLeftByTheCaretKeepsItsNumbers) {
+    struct Locale {
+        TFormatSettings fs;
+        const char16_t* shown;
+        int year, month, day;
+    } locales[] = {
+        {DefaultFormatSettings(), u"1_/5_/2026", 2026, 1, 5},
+        {CommaLocale(), u"1_.5_.2026", 2026, 5, 1},
+    };
+    Kind[3] = fkDate;
+    Show();
+    for (const Locale& l : locales) {
+        FormatSettings = l.fs;
+        SCOPED_TRACE(StringToUtf8(l.shown));
+        grid->SetCells(3, 2, u"");
+        Go(3, 2);
+        TypeText(EditWnd(), u"1");
+        PressKey(EditWnd(), VK_RIGHT);
+        TypeText(EditWnd(), u"5");
+        PressKey(EditWnd(), VK_RIGHT);
+        TypeText(EditWnd(), u"2026");
+        EXPECT_EQ(l.shown, EditText());
+        Go(0, 2);
+        TDateTime stored = 0;
+        ASSERT_TRUE(TryStrToDate(grid->Cells(3, 2), stored)) << StringToUtf8(grid->Cells(3, 2));
+        int year = 0, month = 0, day = 0;
+        DecodeDate(stored, year, month, day);
+        EXPECT_EQ(l.year, year);
+        EXPECT_EQ(l.month, month);
+        EXPECT_EQ(l.day, day);
+    }
+}
+
 TEST_F(VeltraGrid, OnHideEditorIsNeverFired) {
     int fired = 0;
     grid->SetOnHideEditor([&](TObject*) { ++fired; });

@@ -286,4 +286,71 @@ TEST_F(VeltraGridEditor, AFailingStyleHandlerLeavesTheEditorLoadedAndReachesTheC
     EXPECT_EQ(u"other", EditText());
 }
 
+// A handler that raises while the editor loads a cell leaves the editor
+// without that cell: nothing it holds (another cell's text, or a half-made
+// one) is committed when the user moves on, by code or by the mouse and
+// keys, and the error still reaches the caller or the error box.
+TEST_F(VeltraGridEditor, AHandlerRaisingDuringALoadChangesNoCell) {
+    constexpr int kFailCol = 3;
+    struct Case {
+        const char* handler;
+    } cases[] = {{"kind"}, {"mask"}, {"style"}, {"list"}};
+    // Each wrong commit would change the failing cell: an empty editor
+    // empties it, the currency kind makes "5" "5.00", the previous cell's
+    // text replaces it.
+    Style[kFailCol] = esPickList;
+    Kind[kFailCol] = fkCurrency;
+    Items[kFailCol] = {u"5", u"6"};
+    const auto failing = [](const std::string& which, const std::string& handler, int col) {
+        if (which == handler && col == kFailCol) throw Exception(Utf8ToString(handler + " failed"));
+    };
+    std::string which;
+    const auto style = grid->OnGetEditStyle();
+    const auto list = grid->OnGetDropDownList();
+    const auto kind = grid->OnGetFormatKind();
+    grid->SetOnGetEditStyle([&](TObject* s, int col, int row, TEditStyle& value, bool& readOnly) {
+        style(s, col, row, value, readOnly);
+        failing(which, "style", col);
+    });
+    grid->SetOnGetDropDownList([&](TObject* s, int col, int row, TStrings* value) {
+        failing(which, "list", col);
+        list(s, col, row, value);
+    });
+    grid->SetOnGetFormatKind([&](TObject* s, int col, int row, TFormatKind& value) {
+        failing(which, "kind", col);
+        kind(s, col, row, value);
+    });
+    grid->SetOnGetEditMask([&](TObject*, int col, int, String&) { failing(which, "mask", col); });
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        for (int row = 1; row < grid->RowCount(); ++row)
+            for (int col = 0; col < kCols; ++col) grid->SetCells(col, row, col == kFailCol ? u"5" : u"alpha");
+        which = c.handler;
+        Errors.clear();
+        Go(0, 1);
+        EXPECT_THROW(Go(kFailCol, 1), Exception);
+        EXPECT_FALSE(Editor()->Visible()) << "no editor over a cell it does not hold";
+        Go(5, 1);
+        // Through window messages: a click in, a key out.
+        const RECT cell = grid->CellRect(kFailCol, 2);
+        ClickAt(grid->Handle(), cell.left + 5, cell.top + 5);
+        EXPECT_EQ(std::vector<std::string>{c.handler + std::string(" failed")}, Errors);
+        PressKey(GetFocus(), VK_DOWN);
+        PumpUntilIdle();
+        EXPECT_EQ(3, grid->Row());
+        grid->HideEditor();
+        for (int row = 1; row < grid->RowCount(); ++row)
+            EXPECT_EQ(u"5", grid->Cells(kFailCol, row)) << "row " << row;
+        EXPECT_EQ(u"alpha", grid->Cells(0, 1));
+        // The next load that succeeds commits again.
+        which.clear();
+        grid->ShowEditor();
+        Go(kFailCol, 1);
+        TypeText(EditWnd(), u"7");
+        Go(0, 1);
+        EXPECT_EQ(u"7.00", grid->Cells(kFailCol, 1));
+    }
+}
+
 } // namespace

@@ -288,6 +288,77 @@ TEST_F(VeltraGridPickList, TypingSearchesTheItemsIncrementally) {
     EXPECT_EQ(u"", EditText());
 }
 
+// The search takes letters of every script: each month of a locale whose
+// names lie outside Latin-1 is found by typing the start of its name in
+// lower case, as far as it differs from the months before it.
+TEST_F(VeltraGridPickList, TypingFindsTheMonthsOfEveryLocale) {
+    constexpr int kMonthCount = 12;
+    const auto lower = [](String s) {
+        CharLowerBuffW(reinterpret_cast<wchar_t*>(s.data()), static_cast<DWORD>(s.size()));
+        return s;
+    };
+    Show();
+    for (const wchar_t* locale : {L"ru-RU", L"cs-CZ"}) {
+        SCOPED_TRACE(StringToUtf8(String(reinterpret_cast<const char16_t*>(locale))));
+        std::vector<String> months;
+        for (int i = 0; i < kMonthCount; ++i) {
+            wchar_t name[80] = {};
+            ASSERT_GT(GetLocaleInfoEx(locale, LOCALE_SMONTHNAME1 + i, name, 80), 0);
+            months.emplace_back(reinterpret_cast<const char16_t*>(name));
+        }
+        Items[2] = months;
+        Go(0, 1);
+        Go(2, 1);
+        for (int i = kMonthCount - 1; i >= 0; --i) {
+            const String name = lower(months[i]);
+            size_t length = 1;
+            for (int earlier = 0; earlier < i; ++earlier)
+                while (length < name.size() && lower(months[earlier]).starts_with(name.substr(0, length))) ++length;
+            SCOPED_TRACE(StringToUtf8(months[i]));
+            Drop();
+            g_now += 5000;
+            TypeText(EditWnd(), name.substr(0, length));
+            EXPECT_EQ(months[i], Selected());
+            PressKey(EditWnd(), VK_RETURN);
+            EXPECT_EQ(months[i], grid->Cells(2, 1));
+        }
+    }
+}
+
+// The list follows the grid's mode: right to left it reads from the right
+// with its scroll bar on the left, whether the grid had the mode before the
+// list was made or was given it later.
+TEST_F(VeltraGridPickList, TheListOfARightToLeftGridHasTheRightToLeftStyles) {
+    constexpr DWORD kRightToLeftStyles = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    const auto listStyles = [this] {
+        return static_cast<DWORD>(GetWindowLongPtrW(ListWnd(), GWL_EXSTYLE)) & kRightToLeftStyles;
+    };
+    grid->SetBiDiMode(TBiDiMode::bdRightToLeft);
+    Show();
+    Go(2, 1);
+    Drop();
+    EXPECT_EQ(kRightToLeftStyles, listStyles());
+    PressKey(EditWnd(), VK_ESCAPE);
+
+    struct Case {
+        TBiDiMode mode;
+        DWORD styles;
+    } cases[] = {
+        {TBiDiMode::bdLeftToRight, 0},
+        {TBiDiMode::bdRightToLeftReadingOnly, WS_EX_RTLREADING},
+        {TBiDiMode::bdRightToLeft, kRightToLeftStyles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        grid->SetBiDiMode(c.mode);
+        Drop();
+        EXPECT_EQ(c.styles, listStyles());
+        EXPECT_EQ(kMonths.size(), static_cast<size_t>(List()->Items().Count())) << "the items stay";
+        PressKey(EditWnd(), VK_ESCAPE);
+        EXPECT_FALSE(Dropped());
+    }
+}
+
 TEST_F(VeltraGridPickList, TheListShowsDropDownCountRowsAtMost) {
     struct Case {
         int items, dropDownCount, rows;

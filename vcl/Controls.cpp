@@ -80,6 +80,8 @@ const TClassInfo TControl::StaticClass{
                                                     {u"bdRightToLeftReadingOnly",
                                                      TBiDiMode::bdRightToLeftReadingOnly}}));
          }},
+        {u"ParentBiDiMode",
+         [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetParentBiDiMode(r.Boolean(v)); }},
         {u"OnClick", [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnClick = r.Method<TNotifyEvent>(v); }},
         {u"OnDblClick",
          [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnDblClick = r.Method<TNotifyEvent>(v); }},
@@ -205,7 +207,25 @@ void TControl::FontChanged() {
     Invalidate();
 }
 
-void TControl::SetBiDiMode(TBiDiMode v) { FBiDiMode = v; }
+void TControl::SetBiDiMode(TBiDiMode v) {
+    FParentBiDiMode = false;
+    TakeBiDiMode(v);
+}
+
+void TControl::SetParentBiDiMode(bool v) {
+    FParentBiDiMode = v;
+    if (v) ParentBiDiModeChanged();
+}
+
+void TControl::ParentBiDiModeChanged() {
+    if (FParentBiDiMode && FParent) TakeBiDiMode(FParent->BiDiMode());
+}
+
+void TControl::TakeBiDiMode(TBiDiMode v) {
+    if (v == FBiDiMode) return;
+    FBiDiMode = v;
+    BiDiModeChanged();
+}
 bool TControl::UseRightToLeftAlignment() const { return FBiDiMode == TBiDiMode::bdRightToLeft; }
 bool TControl::UseRightToLeftReading() const {
     return FBiDiMode != TBiDiMode::bdLeftToRight && FBiDiMode != TBiDiMode::bdRightToLeftNoAlign;

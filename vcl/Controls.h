@@ -116,7 +116,12 @@ public:
     const String& Hint() const { return FHint; }
     void SetHint(const String& v) { FHint = v; }
     TBiDiMode BiDiMode() const { return FBiDiMode; }
+    // A mode set on the control itself ends its following the parent's.
     virtual void SetBiDiMode(TBiDiMode v);
+    // Set (the default): the control has its parent's mode, from the
+    // moment it is given a parent and whenever the parent's changes.
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool v);
     // True when the control lays itself out from the right.
     virtual bool UseRightToLeftAlignment() const;
     bool UseRightToLeftReading() const;
@@ -166,6 +171,11 @@ protected:
     void Loaded() override;
     // Takes the parent's font while ParentFont is set.
     void ParentFontChanged();
+    // Takes the parent's mode while ParentBiDiMode is set.
+    void ParentBiDiModeChanged();
+    // After the mode changed, by either way. A window already made keeps
+    // the styles it was made with unless an override says otherwise.
+    virtual void BiDiModeChanged() {}
     // Asks the parent to lay out its aligned children again.
     void RequestAlign();
 
@@ -179,10 +189,12 @@ protected:
     bool FParentFont = true;
     String FHint;
     TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
+    bool FParentBiDiMode = true;
     bool FClicked = false;
 
 private:
     bool FTakingParentFont = false;
+    void TakeBiDiMode(TBiDiMode v);
     // A parent sets and reads its children's parent link and font.
     friend class TWinControl;
 };
@@ -307,6 +319,8 @@ protected:
     virtual void CNCtlColor(TMessage& m);
 
     void FontChanged() override;
+    // The children that follow the mode take the new one.
+    void BiDiModeChanged() override;
     void BoundsUpdated() override;
     void Loaded() override;
     // Reads the window's position back after the system moved or sized it.

@@ -432,12 +432,20 @@ void TCustomGrid::UpdateEdit() {
     if (FHandle && GetFocus() == FHandle && FInplaceEdit->HandleAllocated()) ::SetFocus(FInplaceEdit->FHandle);
 }
 
+// The editor holds the cell only once it is loaded in full: a handler that
+// raises part way leaves it with another cell's text, or a half-made one,
+// which no later commit may write anywhere. So a failed load leaves the
+// editor hidden and holding no cell until a load succeeds.
 void TCustomGrid::LoadEditor() {
-    FInplaceCell = FModel.Current();
-    {
+    FInplaceCell = {-1, -1};
+    try {
         Nesting loading(FLoadingEditor);
         FInplaceEdit->UpdateContents();
+    } catch (...) {
+        HideEdit(false);
+        throw;
     }
+    FInplaceCell = FModel.Current();
     PlaceEditor();
 }
 

@@ -384,7 +384,16 @@ void TPopupMenu::Popup(int X, int Y) {
         FDestroyedFlag = &destroyed;
         FHandle = native.Handle;
         UINT command = static_cast<UINT>(TrackPopupMenu(native.Handle, flags, X, Y, 0, owner, nullptr));
-        if (destroyed) return; // the native menu still goes with `native`
+        if (destroyed) {
+            // The native menu still goes with `native`. The last menu's owner
+            // window, which its destructor had to leave to the running loop,
+            // goes now.
+            if (g_popupMenus == 0 && g_menuWindow) {
+                DestroyWindow(g_menuWindow);
+                g_menuWindow = nullptr;
+            }
+            return;
+        }
         FDestroyedFlag = nullptr;
         FHandle = nullptr;
         chosen = native.ItemOfCommand(command);

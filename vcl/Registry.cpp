@@ -468,12 +468,15 @@ void TRegIniFile::EraseSection(const String& section) {
 }
 
 String TRegIniFile::ReadString(const String& section, const String& ident, const String& defaultValue) const {
+    String value;
+    return TryReadString(section, ident, value) ? value : defaultValue;
+}
+
+bool TRegIniFile::TryReadString(const String& section, const String& ident, String& value) const {
     HKEY key = OpenedKey();
     const String where = KeyDisplayName(JoinPath(CurrentPath(), section));
     KeyHandle handle;
-    String value;
-    if (OpenSection(key, section, handle, where) && ReadText(handle.Get(), ident, value, where)) return value;
-    return defaultValue;
+    return OpenSection(key, section, handle, where) && ReadText(handle.Get(), ident, value, where);
 }
 
 void TRegIniFile::WriteString(const String& section, const String& ident, const String& value) {

@@ -122,6 +122,7 @@ public:
 
     using TRegistry::DeleteKey;
     using TRegistry::ReadString;
+    using TRegistry::TryReadString;
     using TRegistry::WriteString;
 
     // The value names of the section in enumeration order (the list is
@@ -146,6 +147,8 @@ public:
     // `defaultValue` when the section or the value does not exist; else as
     // TRegistry::TryReadString (a value of another type raises).
     String ReadString(const String& section, const String& ident, const String& defaultValue) const;
+    // As ReadString, false when the section or the value does not exist.
+    bool TryReadString(const String& section, const String& ident, String& value) const;
     // Creates the section when missing and stores the text as REG_SZ;
     // raises ERegistryException on failure.
     void WriteString(const String& section, const String& ident, const String& value);

@@ -313,9 +313,10 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
     CivilFromDays(static_cast<int64_t>(std::trunc(date)) - kEpochOffset, year, month, day);
 }
 
-// Syntax: two or three numbers of one or more digits, each after optional
-// blanks, separated by exactly DateSeparator (no blank before it), then
-// optional blanks and the end of the text. Three
+// Syntax: two or three numbers of one or more digits, each with optional
+// blanks before and after it, separated by DateSeparator, then the end of
+// the text. A masked date editor leaves blanks on either side of a number
+// that does not fill its field ("1 /5 /2026" once the caret moved on). Three
 // numbers are a full date in the order of ShortDateFormat; two are day and
 // month in that order, in the current year. A year written with one or two
 // digits lies in the window from 50 years before the current year to 49
@@ -340,8 +341,8 @@ bool TryStrToDate(StringView text, TDateTime& date, const TFormatSettings& fs) {
         size_t rest = i;
         while (rest < n && IsBlank(text[rest])) ++rest;
         if (rest == n) break;  // trailing blanks end the date
-        if (count == 3 || text[i] != fs.DateSeparator) return false;
-        ++i;
+        if (count == 3 || text[rest] != fs.DateSeparator) return false;
+        i = rest + 1;
     }
     if (count < 2) return false;
 

@@ -90,7 +90,7 @@ using TDateTime = double;
 bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 // The whole text must be a date in the order of ShortDateFormat, its parts
-// separated by DateSeparator (blanks before a number are skipped); two
+// separated by DateSeparator (blanks before and after a number are skipped); two
 // numbers mean the current year.
 bool TryStrToDate(StringView text, TDateTime& date, const TFormatSettings& fs = FormatSettings);
 TDateTime StrToDate(StringView text, const TFormatSettings& fs = FormatSettings);

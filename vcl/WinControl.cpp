@@ -224,6 +224,7 @@ void TWinControl::InsertControl(TControl* c) {
     auto* w = dynamic_cast<TWinControl*>(c);
     if (w) InsertTab(w);
     c->ParentFontChanged();
+    c->ParentBiDiModeChanged();
     if (w && FHandle) {
         if (w->FHandle)
             ::SetParent(w->FHandle, FHandle);
@@ -428,6 +429,11 @@ void TWinControl::FontChanged() {
     TControl::FontChanged();
     if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
     for (TControl* c : std::vector<TControl*>(FControls)) c->ParentFontChanged();
+}
+
+void TWinControl::BiDiModeChanged() {
+    TControl::BiDiModeChanged();
+    for (TControl* c : std::vector<TControl*>(FControls)) c->ParentBiDiModeChanged();
 }
 
 // ---------------------------------------------------------------- focus

@@ -6,7 +6,8 @@
 #
 # Environment (set by ctest): ORTAVO_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
 # VCL_TEST_OUTPUT_DIR; WINEPREFIX and DISPLAY from scripts/test.sh;
-# E2E_LOCALE: the user's locale, en_US.UTF-8 (default) or de_DE.UTF-8.
+# E2E_LOCALE: the user's locale, en_US.UTF-8 (default), de_DE.UTF-8 or
+# ru_RU.UTF-8.
 set -uo pipefail
 source "$VCL_SOURCE_DIR/scripts/common.sh"
 : "${ORTAVO_EXE:?}" "${WINTEXT_EXE:?}" "${DISPLAY:?}"
@@ -50,6 +51,21 @@ de_DE.UTF-8)
     "3 3|12|today|an unfinished date leaves today"
   )
   first_pick=(mai Mai) second_pick=("mä" "März") sixth_month=Juni
+  ;;
+ru_RU.UTF-8)
+  shot_suffix=-ru
+  date_format=%-d.%-m.%Y
+  format_cases=(
+    "4 1|12a,5|125|the integer column keeps the digits"
+    "5 1|3,14159|3,14159|the float column keeps a decimal comma"
+    "5 3|2.5|25|the float column drops a point"
+    "6 1|5|5,00|the currency column gets two decimals after a comma"
+    "6 3|,5|0,50|a currency amount without digits gets a 0"
+    "3 1|24122023|24.12.2023|a date typed day first stays"
+    "3 3|12|today|an unfinished date leaves today"
+  )
+  # Cyrillic letters: the search takes every script.
+  first_pick=("май" "май") second_pick=("мар" "март") sixth_month=июнь
   ;;
 *)
   echo "unknown E2E_LOCALE $locale" >&2
