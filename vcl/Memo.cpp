@@ -173,6 +173,7 @@ void TCustomMemo::Select(int anchor, int caret, bool scroll) {
     FAnchor = ClampPos(anchor);
     FCaret = ClampPos(caret);
     FCaretAtRowEnd = false;
+    FGoalX = -1;
     if (!FHandle) return;
     InvalidateText();
     if (scroll) ScrollToCaret();
@@ -339,13 +340,13 @@ bool TCustomMemo::EditMessage(TMessage& m) {
     }
     case EM_SETSEL:
         SetSel(static_cast<int>(m.WParam), static_cast<int>(m.LParam));
-        m.Result = 0;
+        m.Result = TRUE; // as the native control answers
         return true;
     case EM_REPLACESEL: {
         const auto* text = reinterpret_cast<const Char*>(m.LParam);
         ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(), TEditKind::Other,
                      m.WParam ? TUndoMode::Record : TUndoMode::Forget);
-        m.Result = 0;
+        m.Result = TRUE;
         return true;
     }
     case EM_GETMODIFY: m.Result = FModified ? TRUE : FALSE; return true;

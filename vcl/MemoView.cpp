@@ -13,9 +13,10 @@
 
 namespace {
 
-// Where the text starts inside the client area, as the edit control keeps
-// a small margin on either side.
+// Where the text starts inside the client area: the edit control keeps a
+// small margin on either side and one pixel above the first row.
 constexpr int kMarginX = 2;
+constexpr int kMarginTop = 1;
 
 // Selected into a DC for the length of a scope.
 class TSelectFont {
@@ -102,6 +103,7 @@ RECT TCustomMemo::TextRect() const {
     if (FHandle) GetClientRect(FHandle, &r);
     r.left += kMarginX;
     r.right = std::max(r.left, r.right - kMarginX);
+    r.top = std::min(r.bottom, r.top + kMarginTop);
     return r;
 }
 
@@ -368,6 +370,8 @@ void TCustomMemo::PaintWindow(HDC dc) {
     RECT margin{client.left, client.top, text.left, client.bottom};
     FillRect(dc, &margin, brush);
     margin = RECT{text.right, client.top, client.right, client.bottom};
+    FillRect(dc, &margin, brush);
+    margin = RECT{text.left, client.top, text.right, text.top};
     FillRect(dc, &margin, brush);
 
     TSelectFont use(dc, FFontHandle ? FFontHandle : FFont.Handle());
