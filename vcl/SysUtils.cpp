@@ -530,11 +530,20 @@ String DecodeUtf16(const uint8_t* p, size_t n, bool bigEndian) {
 //
 // The memo's text has CR LF for every line break and no NUL (U+FFFD stands
 // for it). Each decoder counts the final length first and then writes the
-// text straight into a string of that size: a large file is held as its
+// text straight into a string of that size (and some headroom): a large file is held as its
 // bytes plus its text, never as a third copy on the way.
 
 constexpr size_t kMalformed = static_cast<size_t>(-1);
 constexpr Char kNulStandIn = u'\uFFFD';
+
+// A string of `units` units with room to grow by an eighth in place: a text
+// decoded to be edited takes its first insertions without being copied.
+String WithHeadroom(size_t units) {
+    String s;
+    s.reserve(units + units / 8 + 32768);
+    s.resize(units);
+    return s;
+}
 
 // The UTF-16 length of well-formed UTF-8 once its breaks are CR LF, or
 // kMalformed.
@@ -567,7 +576,7 @@ size_t Utf8CrlfLength(const uint8_t* p, size_t n) {
 
 // Well-formed UTF-8 whose Utf8CrlfLength is `units`.
 String DecodeUtf8Crlf(const uint8_t* p, size_t n, size_t units) {
-    String out(units, Char());
+    String out = WithHeadroom(units);
     Char* o = out.data();
     size_t i = 0;
     while (i < n) {
@@ -615,7 +624,7 @@ String DecodeUtf16Crlf(const uint8_t* p, size_t n, bool bigEndian) {
             units += c == u'\n' ? 2 : 1;
         }
     }
-    String out(units, Char());
+    String out = WithHeadroom(units);
     Char* o = out.data();
     for (size_t k = 0; k < count; ++k) {
         const Char c = unit(k);

@@ -119,9 +119,10 @@ String CurrToStrFixed(Currency value, const TFormatSettings& fs = FormatSettings
 String DecodeText(const std::vector<uint8_t>& bytes);
 // DecodeText's choice of encoding, producing the memo's form of the text:
 // every line break (CR LF, lone CR, lone LF) as CR LF and every NUL as
-// U+FFFD. UTF-8 and UTF-16 decode straight into a string of the final size,
-// so the bytes and the text are the only copies ever held. Never throws
-// (memory aside).
+// U+FFFD. UTF-8 and UTF-16 decode straight into a string of the final size
+// (with an eighth more capacity, so that an editor's first insertions need
+// no copy), so the bytes and the text are the only copies ever held. Never
+// throws (memory aside).
 String DecodeTextCRLF(const std::vector<uint8_t>& bytes);
 // The ANSI code page alone: the system's on Windows, Windows-1252 natively
 // (its five unassigned bytes read as the Latin-1 code points). Never throws.

@@ -232,8 +232,13 @@ void TTextBuffer::Replace(int pos, int len, StringView text) {
     const size_t n = text.size();
 
     const bool growText = FGapLength + erase < n;
+    const size_t newGap = n + std::max(kMinTextGap, (kept + n) / kGapFraction);
+    // Within the string's capacity the gap grows in place (no allocation,
+    // so nothing can fail); beyond it into a copy made before anything
+    // changes.
+    const bool growInPlace = growText && FData.capacity() >= kept + erase + newGap;
     String data;
-    if (growText) data = CopyWithGapAt(at, erase, n + std::max(kMinTextGap, (kept + n) / kGapFraction));
+    if (growText && !growInPlace) data = CopyWithGapAt(at, erase, newGap);
 
     // New starts can only sit at pos (after the unit before it) and after
     // each break unit of the new text.
@@ -246,7 +251,14 @@ void TTextBuffer::Replace(int pos, int len, StringView text) {
     if (growIndex) starts = StartsWithGapAt(a, lineGap);
 
     // The text.
-    if (growText) {
+    if (growInPlace) {
+        const size_t length = kept + erase;
+        MoveGap(length);
+        FData.resize(length + newGap);
+        FGapLength = newGap;
+        MoveGap(at);
+        FGapLength += erase;
+    } else if (growText) {
         FData = std::move(data);
         FGapStart = at;
         FGapLength = FData.size() - kept;

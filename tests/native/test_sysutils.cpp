@@ -483,8 +483,9 @@ TEST(DecodeTextCRLFTest, MatchesDecodeTextWithBreaksMadeCrLf) {
     }
 }
 
-// A large LF-only file: one string of exactly the final size, in each
-// encoding that decodes straight into it.
+// A large LF-only file: one string of the final size, with an eighth more
+// room for the first edits and no more, in each encoding that decodes
+// straight into it.
 TEST(DecodeTextCRLFTest, LargeLfFilesDecodeIntoTheFinalSize) {
     std::vector<uint8_t> ascii;
     for (int i = 0; i < 1 << 18; ++i) ascii.insert(ascii.end(), {'l', 'i', 'n', 'e', '\n'});
@@ -493,7 +494,8 @@ TEST(DecodeTextCRLFTest, LargeLfFilesDecodeIntoTheFinalSize) {
     for (const std::vector<uint8_t>* bytes : {&ascii, &utf16}) {
         const String text = DecodeTextCRLF(*bytes);
         ASSERT_EQ(text.size(), size_t(6) << 18);
-        EXPECT_EQ(text.capacity(), text.size());
+        EXPECT_GE(text.capacity(), text.size() + text.size() / 8);
+        EXPECT_LE(text.capacity(), text.size() + text.size() / 8 + 65536);
         EXPECT_EQ(text, MemoForm(DecodeText(*bytes)));
     }
 }

@@ -195,6 +195,22 @@ TEST(TextBufferEdits, RandomEditsMatchAPlainString) {
     }
 }
 
+// A text taken over with spare capacity (as a decoder leaves it) grows its
+// gap into that capacity; edits anywhere still match.
+TEST(TextBufferEdits, SpareCapacityTakesTheFirstEditsInPlace) {
+    String oracle;
+    for (int i = 0; i < 20000; ++i) oracle += (i % 7 == 6) ? u'\n' : u'x';
+    String text = oracle;
+    text.reserve(text.size() * 2);
+    TTextBuffer b;
+    b.Assign(std::move(text));
+    for (int pos : {0, 9000, 19999, 5, 12345}) {
+        b.Replace(pos, 2, u"ab\r\ncd");
+        oracle.replace(static_cast<size_t>(pos), 2, u"ab\r\ncd");
+        ASSERT_TRUE(Matches(b, oracle)) << "at " << pos;
+    }
+}
+
 TEST(TextBufferEdits, SpansSplitAtTheGap) {
     TTextBuffer b = Assigned(u"0123456789");
     b.Insert(4, u"ab");  // the gap now follows "0123ab"
