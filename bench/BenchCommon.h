@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct HWND__;  // HWND, without <windows.h>
+
 namespace bench {
 
 // Milliseconds on the performance counter. The counter has one time base
@@ -19,10 +21,37 @@ double Median(std::vector<double> v);
 // Handles every message waiting for this thread.
 void Pump();
 
-// Writes `bytes` bytes of plain ASCII prose with CR LF line breaks (lines of
-// 20 to 100 characters), the same text for the same size on every run.
+// Lines: lines of 20 to 100 characters ending in CR LF; OneLine: the same
+// words and blanks without a single line break.
+enum class TextShape { Lines, OneLine };
+
+// Writes `bytes` bytes of plain ASCII prose, the same text for the same size
+// and shape on every run. Lines ends in CR LF; OneLine ends in a letter.
 // Keeps an existing file of the right size.
-void WriteTextFile(const std::wstring& path, size_t bytes);
+void WriteTextFile(const std::wstring& path, size_t bytes, TextShape shape = TextShape::Lines);
+
+// The files the open benchmarks open, in the order of their rows. Key names
+// the file in program arguments and VALUE lines ("--notepad-line1MB=").
+struct OpenFile {
+    std::string Key;
+    std::string Label;  // for the table: "1 MB of lines"
+    std::wstring Name;
+    size_t Bytes;
+    TextShape Shape;
+};
+const std::vector<OpenFile>& OpenFiles();
+std::wstring PathIn(const std::wstring& dir, const OpenFile& file);
+// Writes the empty file, a 1 KB text (the small text the key benchmarks
+// compare with) and every OpenFiles() file that is missing.
+void WriteOpenFiles(const std::wstring& dir);
+std::wstring EmptyFile(const std::wstring& dir);
+std::wstring SmallFile(const std::wstring& dir);
+
+// Presses the key `vk` in `target` as the keyboard would: WM_KEYDOWN (and
+// the WM_CHAR that TranslateMessage makes of it) and WM_KEYUP through the
+// thread's queue, with the keyboard state showing the key and, when `ctrl`,
+// Ctrl held; handles every message that follows, paints included.
+void PressKey(HWND__* target, unsigned short vk, bool ctrl = false);
 
 // One row of the summary table. `ratio` < 0 and `met` < 0 print "-".
 // The line starts with "ROW|" so that the script can pick the rows out of

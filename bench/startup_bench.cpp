@@ -16,7 +16,7 @@
 //
 //   startup_bench startup --rounds=N --floor=EXE [--floor-cc6=EXE] --ortavo=EXE --pemblin=EXE --notepad=EXE
 //   startup_bench check --rounds=N --floor=EXE
-//   startup_bench notepad-open --rounds=N --rounds10=M --notepad=EXE --dir=DIR
+//   startup_bench notepad-open --rounds=N --rounds10=M [--limit-s=30] --notepad=EXE --dir=DIR
 //
 // Candidates run in turn within each round, so that a busy machine slows
 // them alike; each is closed (WM_CLOSE, killed after 30 s) before the next.
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchCommon.h"
@@ -99,16 +100,19 @@ bool NeedsPaint(HWND wnd) {
 // Milliseconds from the start of the process until its first visible
 // top-level window (returned in `wnd`) has appeared (`visible`) and been
 // painted (the result); a negative result on failure.
-double UntilPainted(Process& p, HWND& wnd, double* visible = nullptr) {
+double UntilPainted(Process& p, HWND& wnd, double* visible = nullptr, double limitMs = kLaunchTimeoutMs) {
     wnd = nullptr;
     while (!(wnd = VisibleWindowOf(p.Info.dwProcessId))) {
-        if (!p.Running() || NowMs() - p.Start > kLaunchTimeoutMs) return -1;
+        if (!p.Running() || NowMs() - p.Start > limitMs) return -1;
         Sleep(1);
     }
     if (visible) *visible = NowMs() - p.Start;
     for (;;) {
+        const double left = limitMs - (NowMs() - p.Start);
         DWORD_PTR ignored;
-        if (!SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kLaunchTimeoutMs, &ignored)) return -1;
+        if (left <= 0 ||
+            !SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(left) + 1, &ignored))
+            return -1;
         if (!NeedsPaint(wnd)) return NowMs() - p.Start;
         Sleep(1);
     }
@@ -124,12 +128,19 @@ void Close(Process& p, HWND wnd) {
     }
 }
 
-// One start of `commandLine` to its painted window; -1 on failure.
-double TimeStart(const std::wstring& commandLine) {
+// One start of `commandLine` to its painted window; -1 on failure or when
+// it takes longer than limitMs (the process is killed then: a program busy
+// that long would not answer WM_CLOSE either).
+double TimeStart(const std::wstring& commandLine, double limitMs = kLaunchTimeoutMs) {
     Process p(commandLine);
     if (!p.Started) return -1;
     HWND wnd = nullptr;
-    double ms = UntilPainted(p, wnd);
+    double ms = UntilPainted(p, wnd, nullptr, limitMs);
+    if (ms < 0 && p.Running()) {
+        TerminateProcess(p.Info.hProcess, 1);
+        WaitForSingleObject(p.Info.hProcess, INFINITE);
+        return -1;
+    }
     Close(p, wnd);
     return ms;
 }
@@ -248,31 +259,55 @@ int Check(int argc, wchar_t** argv) {
 
 // Notepad has no hook inside: its time to open a file is its start with the
 // file named on the command line, to its window painted with the text,
-// minus its start on an empty file. Prints "VALUE|name|ms" lines for the
-// open benchmark.
+// minus its start on an empty file. Prints "VALUE|notepad-KEY|TEXT" lines
+// for the open benchmark, TEXT being the milliseconds, ">LIMIT" when the
+// first start with the file took longer than the limit (the process is
+// killed then), or "~ESTIMATE" when the file was not tried because a
+// smaller one of the same shape, scaled by size, would already take longer.
 int NotepadOpen(int argc, wchar_t** argv) {
     const int rounds = bench::IntArg(argc, argv, L"--rounds", 7);
     const int rounds10 = bench::IntArg(argc, argv, L"--rounds10", 3);
+    const double limitMs = 1000.0 * bench::IntArg(argc, argv, L"--limit-s", 30);
     const std::wstring notepad = Quoted(bench::TextArg(argc, argv, L"--notepad", L"C:\\windows\\system32\\notepad.exe"));
     const std::wstring dir = bench::TextArg(argc, argv, L"--dir", L"");
-    bench::WriteTextFile(dir + L"\\empty.txt", 0);
-    bench::WriteTextFile(dir + L"\\text1mb.txt", 1 << 20);
-    bench::WriteTextFile(dir + L"\\text10mb.txt", 10 << 20);
-    struct Size {
-        const char* Name;
-        const wchar_t* File;
-        int Rounds;
+    bench::WriteOpenFiles(dir);
+    const std::wstring emptyStart = notepad + L" " + Quoted(bench::EmptyFile(dir));
+    auto marked = [](char mark, double ms) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%c%.0f", mark, ms);
+        return std::string(text);
     };
-    for (const Size& size : {Size{"1MB", L"text1mb.txt", rounds}, Size{"10MB", L"text10mb.txt", rounds10}}) {
-        std::vector<Candidate> c = {
-            {"empty", notepad + L" " + Quoted(dir + L"\\empty.txt"), {}},
-            {size.Name, notepad + L" " + Quoted(dir + L"\\" + size.File), {}},
-        };
-        RunRounds(c, size.Rounds);
-        const double empty = Median(c[0].Samples), full = Median(c[1].Samples);
-        std::printf("notepad on an empty file %.1f ms, on %s %.1f ms (%d rounds): open %.1f ms\n", empty, size.Name,
-                    full, size.Rounds, full - empty);
-        std::printf("VALUE|notepad-%s|%.3f|%d\n", size.Name, full - empty, size.Rounds);
+    // The last time measured per shape, for the estimates: {ms, bytes}.
+    std::pair<double, size_t> last[2] = {{-1, 0}, {-1, 0}};
+    for (const bench::OpenFile& f : bench::OpenFiles()) {
+        const std::wstring start = notepad + L" " + Quoted(bench::PathIn(dir, f));
+        auto& basis = last[f.Shape == bench::TextShape::Lines ? 0 : 1];
+        std::string value;
+        if (basis.first > limitMs) {
+            value = marked('>', limitMs);  // a smaller file already took longer
+        } else if (basis.first >= 0 && basis.first * static_cast<double>(f.Bytes) / basis.second > limitMs) {
+            value = marked('~', basis.first * static_cast<double>(f.Bytes) / basis.second);
+        } else {
+            // The first start warms the file cache and tells whether the
+            // file opens within the limit at all.
+            const double first = TimeStart(start, limitMs);
+            if (first < 0) {
+                value = marked('>', limitMs);
+                basis = {limitMs + 1, f.Bytes};
+            } else {
+                const int n = f.Bytes >= (size_t(10) << 20) ? rounds10 : rounds;
+                std::vector<Candidate> c = {{"empty", emptyStart, {}}, {f.Key, start, {}}};
+                RunRounds(c, n);
+                const double empty = Median(c[0].Samples), full = Median(c[1].Samples);
+                std::printf("notepad on an empty file %.1f ms, on %s %.1f ms (%d rounds): open %.1f ms\n", empty,
+                            f.Label.c_str(), full, n, full - empty);
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", full - empty);
+                value = text;
+                basis = {full - empty, f.Bytes};
+            }
+        }
+        std::printf("VALUE|notepad-%s|%s\n", f.Key.c_str(), value.c_str());
         std::fflush(stdout);
     }
     return 0;

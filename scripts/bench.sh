@@ -8,8 +8,11 @@
 #                                    (default: all of them)
 # Environment: BUILD_DIR (default build), DISPLAY (Xvfb is started when it is
 # unset or CI=true), and the rounds: STARTUP_ROUNDS (9), OPEN_ROUNDS (7),
-# OPEN10_ROUNDS (3, for the 10 MB file), MRU_ROUNDS (15). Uses the build
-# tree's Wine prefix, the one scripts/test.sh makes.
+# OPEN10_ROUNDS (3, for the 10 MB file), OPEN100_ROUNDS (3, the 50 and 100 MB
+# files), KEY_ROUNDS (2, of the key timings in the 100 MB text), MRU_ROUNDS
+# (15); OPEN_LIMIT_S (30): notepad is stopped, or not started, for a file
+# that takes it longer. Uses the build tree's Wine prefix, the one
+# scripts/test.sh makes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -95,11 +98,22 @@ want startup && run startup "$bin/startup_bench.exe" startup --rounds="${STARTUP
   --pemblin="$(winpath "$build/win/mrudemo/Pemblin.exe")" --notepad="$notepad"
 want profile && run profile "$bin/open_bench.exe" profile --dir="$files_w" --mb="${PROFILE_MB:-4}"
 if want open; then
+  # Every file first, so that no measured process writes one.
+  run open-files "$bin/open_bench.exe" files --dir="$files_w"
   run notepad-open "$bin/startup_bench.exe" notepad-open --rounds="${OPEN_ROUNDS:-7}" \
-    --rounds10="${OPEN10_ROUNDS:-3}" --notepad="$notepad" --dir="$files_w"
-  np() { grep "^VALUE|notepad-$1|" "$output/notepad-open.txt" | cut -d'|' -f3; }
+    --rounds10="${OPEN10_ROUNDS:-3}" --limit-s="${OPEN_LIMIT_S:-30}" --notepad="$notepad" --dir="$files_w"
+  # The peak working sets, each in a process that does nothing else.
+  run open-peak-floor "$bin/open_bench.exe" peak --floor --file="$files_w\\text100mb.txt"
+  run open-peak "$bin/open_bench.exe" peak --file="$files_w\\text100mb.txt"
+  value() { grep "^VALUE|$2|" "$output/$1.txt" | cut -d'|' -f3; }
+  notepad_args=()
+  for key in 1MB 10MB 100MB line1MB line50MB; do
+    notepad_args+=("--notepad-$key=$(value notepad-open "notepad-$key")")
+  done
   run open "$bin/open_bench.exe" open --dir="$files_w" --rounds="${OPEN_ROUNDS:-7}" \
-    --rounds10="${OPEN10_ROUNDS:-3}" --notepad-1MB="$(np 1MB)" --notepad-10MB="$(np 10MB)"
+    --rounds10="${OPEN10_ROUNDS:-3}" --rounds100="${OPEN100_ROUNDS:-3}" --keys="${KEY_ROUNDS:-2}" \
+    "${notepad_args[@]}" --peak-floor="$(value open-peak-floor peak-floor)" \
+    --peak-pemblin="$(value open-peak peak-pemblin)"
 fi
 want mru && run mru "$bin/mru_bench.exe" --rounds="${MRU_ROUNDS:-15}"
 want grid && run grid "$bin/grid_bench.exe"
