@@ -544,7 +544,8 @@ TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
         }
         SelectObject(dc, old);
         ReleaseDC(M(), dc);
-        EXPECT_EQ(joined + u"", text.substr(0, joined.size())) << "the rows hold the text in order";
+        EXPECT_EQ(joined, text.substr(0, joined.size())) << "the rows hold the text in order";
+        if (width == 240) SaveClientImage(M(), L"memo-wrapped");
     }
 }
 
@@ -562,6 +563,7 @@ TEST_F(MemoView, ALongSingleLineScrollsToItsEnd) {
     GetClientRect(M(), &client);
     POINT p = At(end - 1);
     EXPECT_TRUE(PtInRect(&client, p)) << "the end is in view at " << p.x << "," << p.y;
+    SaveClientImage(M(), L"memo-long-line-end");
     // The scroll bar stands at its end, and the view does not go past it.
     SCROLLINFO si{sizeof si, SIF_ALL};
     GetScrollInfo(M(), SB_VERT, &si);
