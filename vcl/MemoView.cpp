@@ -223,12 +223,13 @@ void TCustomMemo::UpdateScrollBars() {
             si.nPage = static_cast<UINT>(visible);
             si.nPos = FBuffer.LineFromPos(FTopPos);
         } else {
+            // The thumb covers the characters shown; at the last page it
+            // reaches the end.
             TTextLayout::TRow row = TopRow();
-            bool atEnd = true;
             for (int i = 1; i < visible; ++i)
                 if (!FLayout.NextRow(row)) break;
             TTextLayout::TRow probe = row;
-            atEnd = !FLayout.NextRow(probe);
+            const bool atEnd = !FLayout.NextRow(probe);
             const bool atTop = FTopPos == 0;
             si.nMax = FBuffer.Length();
             si.nPos = FTopPos;
@@ -266,10 +267,7 @@ void TCustomMemo::VScrollCommand(int code, bool notify) {
         GetScrollInfo(FHandle, SB_VERT, &si);
         const int target = FWordWrap ? si.nTrackPos
                                      : FBuffer.LineStart(std::clamp(si.nTrackPos, 0, FBuffer.LineCount() - 1));
-        // Upwards first, so the clamp against the last page applies only
-        // when moving down.
-        if (target < FTopPos) FTopPos = FLayout.RowAt(target).Start, InvalidateText(), UpdateScrollBars(), UpdateCaret();
-        else SetTopPos(target, notify);
+        SetTopPos(target, notify);
         break;
     }
     default: break;
