@@ -3,8 +3,9 @@
 #
 # Opens two text files through Ctrl+O and the open dialog, checks the memo
 # and the stored list, drops the button's menu down (screenshot kept as
-# pemblin-menu.png), reopens the other file with the keyboard, and closes
-# the program. Pemblin keeps its list under the fixed key My_App_MRU_Files,
+# pemblin-menu.png), reopens the other file with the keyboard, opens a
+# 100 MB file of lines and a 1 MB file on one line and checks that Ctrl+End
+# shows the end of each, and closes the program. Pemblin keeps its list under the fixed key My_App_MRU_Files,
 # so this runs only in the throwaway prefix of scripts/test.sh, whose key it
 # clears first.
 #
@@ -160,9 +161,59 @@ expect_memo "$first_text"
 expect_stored "0=$second
 1=$first"
 
+# Large files: 100 MB of lines, then 1 MB on one line with blanks between
+# words. Each ends in "end" without a line break, so the caret after Ctrl+End
+# stands behind the last character. The text's length is the file's size
+# (ASCII, CR LF kept).
+# Writes $3 bytes: line $1 repeated (each with CR LF, or none when $2 is
+# "one"), then "end".
+write_text() {
+  local line=$1 shape=$2 size=$3 out=$4
+  if [[ $shape == one ]]; then
+    { { yes "$line" || true; } | { tr -d '\n' || true; } | head -c $((size - 3)); printf end; } >"$out"
+  else
+    { { yes "$line"$'\r' || true; } | head -c $((size - 3)); printf end; } >"$out"
+  fi
+}
+# Waits up to 60 s for the memo to hold $1 characters (the file loaded).
+expect_length() {
+  local want=$1 got=
+  for ((i = 0; i < 300; i++)); do
+    got=$(probe length "$title" | tr -d '\r') && [[ $got == "$want" ]] && return 0
+    sleep 0.2
+  done
+  fail "the memo holds ${got:-nothing} characters instead of $want"
+}
+# Ctrl+End in the memo, then up to 20 s for the end of the text to show.
+expect_end_after_ctrl_end() {
+  local what=$1 got=
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT * 2 / 3)) click 1
+  sleep 0.3
+  xdotool key ctrl+End
+  for ((i = 0; i < 100; i++)); do
+    got=$(probe end "$title" | tr -d '\r') && return 0
+    sleep 0.2
+  done
+  fail "after Ctrl+End in $what the end is not shown: ${got:-no answer}"
+}
+big_lines=$work/lines100mb.txt big_line=$work/line1mb.txt
+write_text "the memo shows the recently used files, one line of words after another" lines $((100 << 20)) "$big_lines"
+write_text "a single line of words with blanks between them " one $((1 << 20)) "$big_line"
+# A file opens at its top: the check must fail there before Ctrl+End.
+open_file "$(winpath "$big_lines")"
+expect_length $((100 << 20))
+probe end "$title" >/dev/null && fail "the end of 100 MB of lines shows before Ctrl+End"
+expect_end_after_ctrl_end "100 MB of lines"
+open_file "$(winpath "$big_line")"
+expect_length $((1 << 20))
+probe end "$title" >/dev/null && fail "the end of 1 MB on one line shows before Ctrl+End"
+expect_end_after_ctrl_end "1 MB on one line"
+rm -f "$big_lines" "$big_line"
+
 probe close "$title"
 status=0
 wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "Pemblin ended with exit code $status"
-echo "PASS: Pemblin opened, recorded and reopened files in $locale; screenshot in $VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png"
+echo "PASS: Pemblin opened, recorded and reopened files, and showed the ends of large ones in $locale; screenshot in $VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png"

@@ -1,6 +1,12 @@
 // Looks into a running Pemblin from another process, for the end-to-end
 // test script:
 //   pemblin_probe text TITLE    prints the text of the memo of the window
+//   pemblin_probe length TITLE  prints the length of the memo's text
+//   pemblin_probe end TITLE     checks that the memo shows the end of its text
+//                               with the caret there: the selection empty at
+//                               the end, the last character's point and the
+//                               caret inside the client area; prints what it
+//                               found, exit code 1 when that does not hold
 //   pemblin_probe button TITLE  prints "left top right bottom": the screen
 //                               rectangle of the toolbar's first button
 //   pemblin_probe menu          prints the screen rectangle of the shown
@@ -9,7 +15,8 @@
 //   pemblin_probe stored KEY    prints the stored list under HKCU\KEY\MRU_Files,
 //                               one "name=value" line per string value, by
 //                               number; nothing when the key is missing
-// Text is printed as UTF-8. Exit code 1 when the window or part is missing.
+// Text is printed as UTF-8. Exit code 1 when the window or part is missing,
+// or when the program does not answer within a minute.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -27,6 +34,16 @@ void Print(const std::wstring& text) {
     std::string utf8(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+}
+
+// A program loading a large file answers once it is done.
+constexpr UINT kAnswerMs = 60000;
+
+bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kAnswerMs, &answer)) return false;
+    result = static_cast<LRESULT>(answer);
+    return true;
 }
 
 void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom); }
@@ -79,13 +96,41 @@ int PrintStored(const std::wstring& key) {
     return 0;
 }
 
+bool Inside(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+int ShowsEnd(HWND memo) {
+    LRESULT length = 0, point = 0;
+    DWORD from = 0, to = 0;  // EM_GETSEL's pointers are carried across processes like its other arguments
+    if (!Ask(memo, WM_GETTEXTLENGTH, 0, 0, length) ||
+        !Ask(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to), point) ||
+        !Ask(memo, EM_POSFROMCHAR, static_cast<WPARAM>(length > 0 ? length - 1 : 0), 0, point))
+        return Fail("the memo does not answer");
+    RECT client;
+    GetClientRect(memo, &client);
+    const POINT last{static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(memo, nullptr), &gui);
+    std::printf("length %lld, selection %lu..%lu, last character at %ld,%ld, caret %ld,%ld-%ld,%ld%s, client %ldx%ld\n",
+                static_cast<long long>(length), from, to, last.x, last.y, gui.rcCaret.left, gui.rcCaret.top,
+                gui.rcCaret.right, gui.rcCaret.bottom, gui.hwndCaret == memo ? "" : " (not the memo's)",
+                client.right, client.bottom);
+    const bool atEnd = length > 0 && from == static_cast<DWORD>(length) && to == from;
+    const bool lastShown = point != -1 && PtInRect(&client, last);
+    const bool caretShown = gui.hwndCaret == memo && Inside(client, gui.rcCaret);
+    return atEnd && lastShown && caretShown ? 0 : 1;
+}
+
 } // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return Fail("no command line");
-    if (argc < 2) return Fail("usage: pemblin_probe text|button|menu|close|stored [TITLE|KEY]");
+    if (argc < 2) return Fail("usage: pemblin_probe text|length|end|button|menu|close|stored [TITLE|KEY]");
     const std::wstring command = argv[1];
     if (command == L"menu") {
         HWND menu = FindWindowW(L"#32768", nullptr);
@@ -101,6 +146,15 @@ int main() {
     if (!window) return Fail("window not found");
     if (command == L"close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == L"length" || command == L"end") {
+        HWND memo = FindWindowExW(window, nullptr, L"TMemo", nullptr);
+        if (!memo) return Fail("memo not found");
+        if (command == L"end") return ShowsEnd(memo);
+        LRESULT length = 0;
+        if (!Ask(memo, WM_GETTEXTLENGTH, 0, 0, length)) return Fail("the memo does not answer");
+        std::printf("%lld\n", static_cast<long long>(length));
         return 0;
     }
     if (command == L"text") {
