@@ -549,6 +549,34 @@ TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
     }
 }
 
+// Row messages keep their answers true across edits (they keep the row
+// counts of the lines before an edit): a memo edited after being asked
+// answers as one that holds the same text from the start.
+TEST_F(MemoView, RowMessagesFollowEdits) {
+    String text;
+    for (int i = 0; i < 40; ++i) text += u"line " + IntToStr(i) + u" with some words to wrap around the edge\r\n";
+    memo->SetText(text);
+    auto fresh = new TMemo(form);
+    fresh->SetParent(form);
+    fresh->SetBounds(0, 0, memo->Width(), memo->Height());
+    PumpUntilIdle();
+    auto rows = [](HWND h) {
+        std::vector<LRESULT> starts;
+        const LRESULT n = SendMessageW(h, EM_GETLINECOUNT, 0, 0);
+        for (LRESULT r = 0; r <= n; ++r) starts.push_back(SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(r), 0));
+        return starts;
+    };
+    rows(M());
+    for (int pos : {600, 30, 1500}) {
+        SendMessageW(M(), EM_SETSEL, static_cast<WPARAM>(pos), pos);
+        SendMessageW(M(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"inserted words\r\nand a break "));
+        fresh->SetText(memo->Text());
+        PumpUntilIdle();
+        ASSERT_EQ(rows(M()), rows(fresh->Handle())) << "after inserting at " << pos;
+        EXPECT_EQ(SendMessageW(M(), EM_LINEFROMCHAR, 700, 0), SendMessageW(fresh->Handle(), EM_LINEFROMCHAR, 700, 0));
+    }
+}
+
 TEST_F(MemoView, ALongSingleLineScrollsToItsEnd) {
     String line;
     for (int i = 0; line.size() < 1000000; ++i) line += u"word" + IntToStr(i % 1000) + u" ";

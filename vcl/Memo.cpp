@@ -87,6 +87,7 @@ void TCustomMemo::CreateParams(TCreateParams& p) {
 // nothing to hand over in either direction.
 void TCustomMemo::CreateHandleDone() {
     TWinControl::CreateHandleDone();
+    MeasureFont();
     LayoutChanged();
 }
 
@@ -157,7 +158,7 @@ void TCustomMemo::AssignText(String&& text) {
     FWidestRow = 0;
     FModified = false;
     ClearUndo();
-    if (FHandle) LayoutChanged();
+    LayoutChanged();
 }
 
 int TCustomMemo::ClampPos(int pos) const {
@@ -212,6 +213,7 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     const int inserted = static_cast<int>(text.size());
     const int linesAdded = FBuffer.LineFromPos(from + inserted) - firstLine;
     FLayout.TextChanged(from, removed, inserted, firstLine, linesRemoved, linesAdded);
+    if (FRowsBefore.size() > static_cast<size_t>(firstLine) + 1) FRowsBefore.resize(static_cast<size_t>(firstLine) + 1);
 
     if (undo == TUndoMode::Record) {
         const bool typingOn = kind == TEditKind::Typing && removed == 0 && FUndo.Valid &&

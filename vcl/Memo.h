@@ -168,6 +168,7 @@ private:
 
     // ---- view (MemoView.cpp)
     bool ViewMessage(TMessage& m);
+    // Reads the font's metrics and forgets the widths measured before.
     void MeasureFont();
     RECT TextRect() const;
     int VisibleRows() const;
@@ -188,6 +189,7 @@ private:
     void InvalidateText();
     // Display rows, as the edit control's messages count them: the rows
     // of wrapped lines when WordWrap is on, else the lines.
+    int RowsBefore(int line);
     int DisplayRowCount();
     int DisplayRowOfPos(int pos);
     int DisplayRowStart(int row);
@@ -200,6 +202,8 @@ private:
     bool FWantTabs = false;
 
     TTextBuffer FBuffer;
+    // FRowsBefore[l]: the display rows of lines [0, l), as far as computed.
+    std::vector<int> FRowsBefore;
     TMemoCharWidths FWidths;
     TTextLayout FLayout{FBuffer, FWidths};
 

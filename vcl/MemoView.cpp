@@ -112,10 +112,11 @@ int TCustomMemo::VisibleRows() const {
     return std::max(1, static_cast<int>(r.bottom - r.top) / FLineHeight);
 }
 
-// After the font, the size, the wrapping or the whole text changed.
+// After the size, the wrapping or the whole text changed (the font too,
+// once MeasureFont has run).
 void TCustomMemo::LayoutChanged() {
+    FRowsBefore.clear();
     if (!FHandle) return;
-    MeasureFont();
     RECT r = TextRect();
     FLayout.SetWrapWidth(FWordWrap ? std::max(1, static_cast<int>(r.right - r.left)) : 0);
     FTopPos = TopRow().Start;
@@ -324,35 +325,40 @@ int TCustomMemo::PointToPos(int x, int y) {
 
 // ---------------------------------------------------------------- display rows
 
+// The rows of the lines before `line`, summed as far as asked and kept:
+// an edit drops only the sums after the line it changed.
+int TCustomMemo::RowsBefore(int line) {
+    if (FRowsBefore.empty()) FRowsBefore.push_back(0);
+    while (static_cast<int>(FRowsBefore.size()) <= line) {
+        const int done = static_cast<int>(FRowsBefore.size()) - 1;
+        FRowsBefore.push_back(FRowsBefore.back() + FLayout.RowCount(done));
+    }
+    return FRowsBefore[static_cast<size_t>(line)];
+}
+
 int TCustomMemo::DisplayRowCount() {
     if (!FWordWrap) return FBuffer.LineCount();
-    int rows = 0;
-    for (int line = 0; line < FBuffer.LineCount(); ++line) rows += FLayout.RowCount(line);
-    return rows;
+    const int last = FBuffer.LineCount() - 1;
+    return RowsBefore(last) + FLayout.RowCount(last);
 }
 
 int TCustomMemo::DisplayRowOfPos(int pos) {
     TTextLayout::TRow row = FLayout.RowAt(pos);
     if (!FWordWrap) return row.Line;
-    int rows = row.Index;
-    for (int line = 0; line < row.Line; ++line) rows += FLayout.RowCount(line);
-    return rows;
+    return RowsBefore(row.Line) + row.Index;
 }
 
 // -1 past the last row.
 int TCustomMemo::DisplayRowStart(int index) {
     if (index < 0) return -1;
     if (!FWordWrap) return index < FBuffer.LineCount() ? FBuffer.LineStart(index) : -1;
-    for (int line = 0; line < FBuffer.LineCount(); ++line) {
-        const int n = FLayout.RowCount(line);
-        if (index < n) {
-            TTextLayout::TRow row = FLayout.FirstRow(line);
-            while (index-- > 0) FLayout.NextRow(row);
-            return row.Start;
-        }
-        index -= n;
-    }
-    return -1;
+    if (index >= DisplayRowCount()) return -1;
+    // The line whose rows hold it: the last whose sum before is <= index.
+    const auto it = std::upper_bound(FRowsBefore.begin(), FRowsBefore.end(), index);
+    const int line = static_cast<int>(it - FRowsBefore.begin()) - 1;
+    TTextLayout::TRow row = FLayout.FirstRow(line);
+    for (int k = index - FRowsBefore[static_cast<size_t>(line)]; k > 0; --k) FLayout.NextRow(row);
+    return row.Start;
 }
 
 // ---------------------------------------------------------------- painting
@@ -463,6 +469,7 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
     switch (m.Msg) {
     case WM_SETFONT:
         FFontHandle = reinterpret_cast<HFONT>(m.WParam);
+        MeasureFont();
         LayoutChanged();
         m.Result = 0;
         return true;
