@@ -226,6 +226,9 @@ private:
     int FLineHeight = 13;
     int FAveCharWidth = 6;
     bool FCaretShown = false;
+    // Between WM_IME_STARTCOMPOSITION and WM_IME_ENDCOMPOSITION: the IME's
+    // composition window follows the caret.
+    bool FComposing = false;
     int FWheelDelta = 0;
     bool FSelecting = false;
     int FSelectOrigin = 0; // the word or point a mouse selection started from

@@ -333,7 +333,7 @@ void TCustomMemo::UpdateCaret() {
 void TCustomMemo::SetCaretPosition() {
     POINT p = PosToPoint(FCaret, FCaretAtRowEnd, VisibleRows() + 1);
     SetCaretPos(p.x, p.y);
-    PlaceImeWindow();
+    if (FComposing) PlaceImeWindow();
 }
 
 void TCustomMemo::PlaceImeWindow() {
@@ -421,8 +421,11 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         m.Result = 0;
         return true;
     case WM_IME_STARTCOMPOSITION:
-    case WM_IME_COMPOSITION:
+        FComposing = true;
         PlaceImeWindow();
+        return false;
+    case WM_IME_ENDCOMPOSITION:
+        FComposing = false;
         return false;
     case WM_ENABLE:
         InvalidateText();
