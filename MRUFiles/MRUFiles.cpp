@@ -18,14 +18,8 @@ const TClassInfo TMRUFiles::StaticClass{
     u"TMRUFiles",
     &TComponent::StaticClass,
     {
-        {u"KeyName",
-         [](TPersistent& self, const TValue& value, TReader& reader) {
-             static_cast<TMRUFiles&>(self).SetKeyName(reader.Str(value));
-         }},
-        {u"MaxCount",
-         [](TPersistent& self, const TValue& value, TReader& reader) {
-             static_cast<TMRUFiles&>(self).SetMaxCount(reader.Int32(value));
-         }},
+        {u"KeyName", Prop<&TMRUFiles::SetKeyName>},
+        {u"MaxCount", Prop<&TMRUFiles::SetMaxCount>},
     },
     VclFactory<TMRUFiles>};
 

@@ -92,27 +92,10 @@ const TClassInfo TMRUPopupMenu::StaticClass{
     u"TMRUPopupMenu",
     &TPopupMenu::StaticClass,
     {
-        {u"MRUFiles",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             auto* menu = &static_cast<TMRUPopupMenu&>(o);
-             r.Reference(v, &TMRUFiles::StaticClass,
-                         [menu](TComponent* c) { menu->SetMRUFiles(static_cast<TMRUFiles*>(c)); });
-         }},
-        {u"MRUIsEmptyCaption",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TMRUPopupMenu&>(o).SetMRUIsEmptyCaption(r.Str(v));
-         }},
-        {u"EmptyMRUFilesCaption",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TMRUPopupMenu&>(o).SetEmptyMRUFilesCaption(r.Str(v));
-         }},
-        {u"AllowEmptyMRUFiles",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TMRUPopupMenu&>(o).SetAllowEmptyMRUFiles(r.Boolean(v));
-         }},
-        {u"OnSelectMRUFile",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TMRUPopupMenu&>(o).SetOnSelectMRUFile(r.Method<TSelectMRUFileEvent>(v));
-         }},
+        {u"MRUFiles", Prop<&TMRUPopupMenu::SetMRUFiles>},
+        {u"MRUIsEmptyCaption", Prop<&TMRUPopupMenu::SetMRUIsEmptyCaption>},
+        {u"EmptyMRUFilesCaption", Prop<&TMRUPopupMenu::SetEmptyMRUFilesCaption>},
+        {u"AllowEmptyMRUFiles", Prop<&TMRUPopupMenu::SetAllowEmptyMRUFiles>},
+        {u"OnSelectMRUFile", Prop<&TMRUPopupMenu::SetOnSelectMRUFile>},
     },
     VclFactory<TMRUPopupMenu>};

@@ -8,12 +8,8 @@ const TClassInfo TFormatedStringGrid::StaticClass{
     u"TFormatedStringGrid",
     &TStringGrid::StaticClass,
     {
-        {u"OnGetFormatKind", [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TFormatedStringGrid&>(o).SetOnGetFormatKind(r.Method<TGetFormatKindEvent>(v));
-         }},
-        {u"OnHideEditor", [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TFormatedStringGrid&>(o).SetOnHideEditor(r.Method<TNotifyEvent>(v));
-         }},
+        {u"OnGetFormatKind", Prop<&TFormatedStringGrid::SetOnGetFormatKind>},
+        {u"OnHideEditor", Prop<&TFormatedStringGrid::SetOnHideEditor>},
     },
     VclFactory<TFormatedStringGrid>};
 

@@ -2,36 +2,16 @@
 
 #include "vcl/FormReader.h"
 
-namespace {
-
-TVeltraGrid& Self(TPersistent& o) { return static_cast<TVeltraGrid&>(o); }
-
-} // namespace
-
 const TClassInfo TVeltraGrid::StaticClass{
     u"TVeltraGrid",
     &TFormatedStringGrid::StaticClass,
     {
-        {u"DropDownCount",
-         [](TPersistent& o, const TValue& v, TReader& r) { Self(o).SetDropDownCount(r.Int32(v)); }},
-        {u"OnEditButtonClick",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             Self(o).SetOnEditButtonClick(r.Method<TNotifyEvent>(v));
-         }},
-        {u"OnGetDropDownList",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             Self(o).SetOnGetDropDownList(r.Method<TGetDropDownListEvent>(v));
-         }},
-        {u"OnGetEditStyle",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             Self(o).SetOnGetEditStyle(r.Method<TGetEditStyleEvent>(v));
-         }},
-        {u"OnCloseUp",
-         [](TPersistent& o, const TValue& v, TReader& r) { Self(o).SetOnCloseUp(r.Method<TNotifyEvent>(v)); }},
-        {u"OnChangeInplaceEditor",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             Self(o).SetOnChangeInplaceEditor(r.Method<TNotifyEvent>(v));
-         }},
+        {u"DropDownCount", Prop<&TVeltraGrid::SetDropDownCount>},
+        {u"OnEditButtonClick", Prop<&TVeltraGrid::SetOnEditButtonClick>},
+        {u"OnGetDropDownList", Prop<&TVeltraGrid::SetOnGetDropDownList>},
+        {u"OnGetEditStyle", Prop<&TVeltraGrid::SetOnGetEditStyle>},
+        {u"OnCloseUp", Prop<&TVeltraGrid::SetOnCloseUp>},
+        {u"OnChangeInplaceEditor", Prop<&TVeltraGrid::SetOnChangeInplaceEditor>},
     },
     VclFactory<TVeltraGrid>};
 

@@ -151,32 +151,18 @@ bool TCustomAction::Execute() { return FEnabled && TBasicAction::Execute(); }
 
 // ---------------------------------------------------------------- published
 
-namespace {
-
-TCustomAction& A(TPersistent& o) { return static_cast<TCustomAction&>(o); }
-
-} // namespace
-
 const TClassInfo TBasicAction::StaticClass{
     u"TBasicAction",
     &TComponent::StaticClass,
     {
-        {u"OnExecute",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TBasicAction&>(o).SetOnExecute(r.Method<TNotifyEvent>(v));
-         }},
+        {u"OnExecute", Prop<&TBasicAction::SetOnExecute>},
     }};
 
 const TClassInfo TCustomActionList::StaticClass{
     u"TCustomActionList",
     &TComponent::StaticClass,
     {
-        {u"Images",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             auto* list = &static_cast<TCustomActionList&>(o);
-             r.Reference(v, &TCustomImageList::StaticClass,
-                         [list](TComponent* c) { list->SetImages(static_cast<TCustomImageList*>(c)); });
-         }},
+        {u"Images", Prop<&TCustomActionList::SetImages>},
     }};
 
 const TClassInfo TActionList::StaticClass{u"TActionList", &TCustomActionList::StaticClass, {},
@@ -186,18 +172,13 @@ const TClassInfo TCustomAction::StaticClass{
     u"TCustomAction",
     &TBasicAction::StaticClass,
     {
-        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetCaption(r.Str(v)); }},
-        {u"Category", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetCategory(r.Str(v)); }},
-        {u"Enabled", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetEnabled(r.Boolean(v)); }},
-        {u"Hint", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetHint(r.Str(v)); }},
-        {u"ImageIndex", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetImageIndex(r.Int32(v)); }},
-        {u"ShortCut",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             int64_t value = r.Integer(v);
-             if (value < 0 || value > 0xFFFF) r.BadValue(v);
-             A(o).SetShortCut(static_cast<TShortCut>(value));
-         }},
-        {u"Visible", [](TPersistent& o, const TValue& v, TReader& r) { A(o).SetVisible(r.Boolean(v)); }},
+        {u"Caption", Prop<&TCustomAction::SetCaption>},
+        {u"Category", Prop<&TCustomAction::SetCategory>},
+        {u"Enabled", Prop<&TCustomAction::SetEnabled>},
+        {u"Hint", Prop<&TCustomAction::SetHint>},
+        {u"ImageIndex", Prop<&TCustomAction::SetImageIndex>},
+        {u"ShortCut", Prop<&TCustomAction::SetShortCut>},
+        {u"Visible", Prop<&TCustomAction::SetVisible>},
     }};
 
 const TClassInfo TAction::StaticClass{u"TAction", &TCustomAction::StaticClass, {}, VclFactory<TAction>};

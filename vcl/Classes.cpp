@@ -27,9 +27,7 @@ const TClassInfo TComponent::StaticClass{
     u"TComponent",
     &TPersistent::StaticClass,
     {
-        {u"Tag", [](TPersistent& o, const TValue& v, TReader& r) {
-             static_cast<TComponent&>(o).SetTag(static_cast<intptr_t>(r.Integer(v)));
-         }},
+        {u"Tag", Prop<&TComponent::SetTag>},
         {u"Left", IgnoreValue},
         {u"Top", IgnoreValue},
         {u"DesignInfo", IgnoreValue},

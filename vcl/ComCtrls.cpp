@@ -441,36 +441,18 @@ void TToolBar::WMLButtonUp(TMessage& m) { DefaultHandler(m); }
 
 // ---------------------------------------------------------------- published
 
-namespace {
-
-TToolBar& TB(TPersistent& o) { return static_cast<TToolBar&>(o); }
-TToolButton& BT(TPersistent& o) { return static_cast<TToolButton&>(o); }
-
-} // namespace
+constexpr TIdentValue<uint32_t> kEdgeBorderNames[] = {
+    {u"ebLeft", ebLeft}, {u"ebTop", ebTop}, {u"ebRight", ebRight}, {u"ebBottom", ebBottom}};
 
 const TClassInfo TToolButton::StaticClass{
     u"TToolButton",
     &TControl::StaticClass,
     {
-        {u"Action",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, &TBasicAction::StaticClass,
-                         [b = &BT(o)](TComponent* c) { b->SetAction(static_cast<TBasicAction*>(c)); });
-         }},
-        {u"DropdownMenu",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, &TPopupMenu::StaticClass,
-                         [b = &BT(o)](TComponent* c) { b->SetDropdownMenu(static_cast<TPopupMenu*>(c)); });
-         }},
-        {u"Style",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             BT(o).SetStyle(r.Enum<TToolButtonStyle>(v, {{u"tbsButton", TToolButtonStyle::tbsButton},
-                                                         {u"tbsDropDown", TToolButtonStyle::tbsDropDown},
-                                                         {u"tbsSeparator", TToolButtonStyle::tbsSeparator},
-                                                         {u"tbsDivider", TToolButtonStyle::tbsDivider}}));
-         }},
-        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { BT(o).SetCaption(r.Str(v)); }},
-        {u"ImageIndex", [](TPersistent& o, const TValue& v, TReader& r) { BT(o).SetImageIndex(r.Int32(v)); }},
+        {u"Action", Prop<&TToolButton::SetAction>},
+        {u"DropdownMenu", Prop<&TToolButton::SetDropdownMenu>},
+        {u"Style", Prop<&TToolButton::SetStyle>},
+        {u"Caption", Prop<&TToolButton::SetCaption>},
+        {u"ImageIndex", Prop<&TToolButton::SetImageIndex>},
     },
     VclFactory<TToolButton>};
 
@@ -478,21 +460,13 @@ const TClassInfo TToolBar::StaticClass{
     u"TToolBar",
     &TWinControl::StaticClass,
     {
-        {u"AutoSize", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetAutoSize(r.Boolean(v)); }},
-        {u"EdgeBorders",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             TB(o).SetEdgeBorders(
-                 r.Set(v, {{u"ebLeft", ebLeft}, {u"ebTop", ebTop}, {u"ebRight", ebRight}, {u"ebBottom", ebBottom}}));
-         }},
-        {u"Images",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, &TCustomImageList::StaticClass,
-                         [b = &TB(o)](TComponent* c) { b->SetImages(static_cast<TCustomImageList*>(c)); });
-         }},
-        {u"ShowCaptions", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetShowCaptions(r.Boolean(v)); }},
-        {u"Flat", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetFlat(r.Boolean(v)); }},
-        {u"ButtonWidth", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetButtonWidth(r.Int32(v)); }},
-        {u"ButtonHeight", [](TPersistent& o, const TValue& v, TReader& r) { TB(o).SetButtonHeight(r.Int32(v)); }},
+        {u"AutoSize", Prop<&TToolBar::SetAutoSize>},
+        {u"EdgeBorders", Prop<&TToolBar::SetEdgeBorders, ReadSet<kEdgeBorderNames>>},
+        {u"Images", Prop<&TToolBar::SetImages>},
+        {u"ShowCaptions", Prop<&TToolBar::SetShowCaptions>},
+        {u"Flat", Prop<&TToolBar::SetFlat>},
+        {u"ButtonWidth", Prop<&TToolBar::SetButtonWidth>},
+        {u"ButtonHeight", Prop<&TToolBar::SetButtonHeight>},
     },
     VclFactory<TToolBar>};
 

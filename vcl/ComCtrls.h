@@ -33,6 +33,14 @@ class TToolBar;
 
 enum class TToolButtonStyle { tbsButton, tbsDropDown, tbsSeparator, tbsDivider };
 
+template <>
+struct TEnumNames<TToolButtonStyle> {
+    static constexpr TIdentValue<TToolButtonStyle> Values[] = {{u"tbsButton", TToolButtonStyle::tbsButton},
+                                                               {u"tbsDropDown", TToolButtonStyle::tbsDropDown},
+                                                               {u"tbsSeparator", TToolButtonStyle::tbsSeparator},
+                                                               {u"tbsDivider", TToolButtonStyle::tbsDivider}};
+};
+
 // Sides of the toolbar that show an etched line.
 enum TEdgeBorder : uint32_t { ebLeft = 1, ebTop = 2, ebRight = 4, ebBottom = 8 };
 using TEdgeBorders = uint32_t;

@@ -33,22 +33,14 @@ TCustomForm* GetParentForm(const TControl* control) {
     return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
 }
 
-TAlign ReadAlign(TReader& r, const TValue& v) {
-    return r.Enum<TAlign>(v, {{u"alNone", TAlign::alNone},
-                              {u"alTop", TAlign::alTop},
-                              {u"alBottom", TAlign::alBottom},
-                              {u"alLeft", TAlign::alLeft},
-                              {u"alRight", TAlign::alRight},
-                              {u"alClient", TAlign::alClient}});
-}
-
 // ---------------------------------------------------------------- tables
 
 namespace {
 
-TControl& C(TPersistent& o) { return static_cast<TControl&>(o); }
-TWinControl& W(TPersistent& o) { return static_cast<TWinControl&>(o); }
 void Ignore(TPersistent&, const TValue&, TReader&) {}
+
+// Tooltips are not shown by this library: the setting is checked and dropped.
+void IgnoreBoolean(TPersistent&, const TValue& v, TReader& r) { r.Boolean(v); }
 
 } // namespace
 
@@ -56,57 +48,44 @@ const TClassInfo TControl::StaticClass{
     u"TControl",
     &TComponent::StaticClass,
     {
-        {u"Left", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetLeft(r.Int32(v)); }},
-        {u"Top", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetTop(r.Int32(v)); }},
-        {u"Width", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetWidth(r.Int32(v)); }},
-        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetHeight(r.Int32(v)); }},
-        {u"ClientWidth", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetClientWidth(r.Int32(v)); }},
-        {u"ClientHeight", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetClientHeight(r.Int32(v)); }},
-        {u"Align", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetAlign(ReadAlign(r, v)); }},
-        {u"Visible", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetVisible(r.Boolean(v)); }},
-        {u"Enabled", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetEnabled(r.Boolean(v)); }},
-        {u"Color", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetColor(ReadColor(r, v)); }},
-        {u"Font", nullptr, [](TPersistent& o) -> TPersistent* { return &C(o).Font(); }},
-        {u"ParentFont", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetParentFont(r.Boolean(v)); }},
-        {u"Hint", [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetHint(r.Str(v)); }},
-        // Tooltips are not shown by this library; the setting is accepted.
-        {u"ShowHint", [](TPersistent&, const TValue& v, TReader& r) { r.Boolean(v); }},
-        {u"ParentShowHint", [](TPersistent&, const TValue& v, TReader& r) { r.Boolean(v); }},
-        {u"BiDiMode",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             C(o).SetBiDiMode(r.Enum<TBiDiMode>(v, {{u"bdLeftToRight", TBiDiMode::bdLeftToRight},
-                                                    {u"bdRightToLeft", TBiDiMode::bdRightToLeft},
-                                                    {u"bdRightToLeftNoAlign", TBiDiMode::bdRightToLeftNoAlign},
-                                                    {u"bdRightToLeftReadingOnly",
-                                                     TBiDiMode::bdRightToLeftReadingOnly}}));
-         }},
-        {u"ParentBiDiMode",
-         [](TPersistent& o, const TValue& v, TReader& r) { C(o).SetParentBiDiMode(r.Boolean(v)); }},
-        {u"OnClick", [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnClick = r.Method<TNotifyEvent>(v); }},
-        {u"OnDblClick",
-         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnDblClick = r.Method<TNotifyEvent>(v); }},
-        {u"OnMouseDown",
-         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseDown = r.Method<TMouseEvent>(v); }},
-        {u"OnMouseMove",
-         [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseMove = r.Method<TMouseMoveEvent>(v); }},
-        {u"OnMouseUp", [](TPersistent& o, const TValue& v, TReader& r) { C(o).OnMouseUp = r.Method<TMouseEvent>(v); }},
+        {u"Left", Prop<&TControl::SetLeft>},
+        {u"Top", Prop<&TControl::SetTop>},
+        {u"Width", Prop<&TControl::SetWidth>},
+        {u"Height", Prop<&TControl::SetHeight>},
+        {u"ClientWidth", Prop<&TControl::SetClientWidth>},
+        {u"ClientHeight", Prop<&TControl::SetClientHeight>},
+        {u"Align", Prop<&TControl::SetAlign>},
+        {u"Visible", Prop<&TControl::SetVisible>},
+        {u"Enabled", Prop<&TControl::SetEnabled>},
+        {u"Color", Prop<&TControl::SetColor, ReadColor>},
+        {u"Font", nullptr, [](TPersistent& o) -> TPersistent* { return &static_cast<TControl&>(o).Font(); }},
+        {u"ParentFont", Prop<&TControl::SetParentFont>},
+        {u"Hint", Prop<&TControl::SetHint>},
+        {u"ShowHint", IgnoreBoolean},
+        {u"ParentShowHint", IgnoreBoolean},
+        {u"BiDiMode", Prop<&TControl::SetBiDiMode>},
+        {u"ParentBiDiMode", Prop<&TControl::SetParentBiDiMode>},
+        {u"OnClick", Prop<&TControl::OnClick>},
+        {u"OnDblClick", Prop<&TControl::OnDblClick>},
+        {u"OnMouseDown", Prop<&TControl::OnMouseDown>},
+        {u"OnMouseMove", Prop<&TControl::OnMouseMove>},
+        {u"OnMouseUp", Prop<&TControl::OnMouseUp>},
     }};
 
 const TClassInfo TWinControl::StaticClass{
     u"TWinControl",
     &TControl::StaticClass,
     {
-        {u"TabOrder", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetTabOrder(r.Int32(v)); }},
-        {u"TabStop", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetTabStop(r.Boolean(v)); }},
-        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetCaption(r.Str(v)); }},
-        {u"ImeName", [](TPersistent& o, const TValue& v, TReader& r) { W(o).SetImeName(r.Str(v)); }},
+        {u"TabOrder", Prop<&TWinControl::SetTabOrder>},
+        {u"TabStop", Prop<&TWinControl::SetTabStop>},
+        {u"Caption", Prop<&TWinControl::SetCaption>},
+        {u"ImeName", Prop<&TWinControl::SetImeName>},
         {u"ImeMode", Ignore},
-        {u"OnKeyDown", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyDown = r.Method<TKeyEvent>(v); }},
-        {u"OnKeyPress",
-         [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyPress = r.Method<TKeyPressEvent>(v); }},
-        {u"OnKeyUp", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnKeyUp = r.Method<TKeyEvent>(v); }},
-        {u"OnEnter", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnEnter = r.Method<TNotifyEvent>(v); }},
-        {u"OnExit", [](TPersistent& o, const TValue& v, TReader& r) { W(o).OnExit = r.Method<TNotifyEvent>(v); }},
+        {u"OnKeyDown", Prop<&TWinControl::OnKeyDown>},
+        {u"OnKeyPress", Prop<&TWinControl::OnKeyPress>},
+        {u"OnKeyUp", Prop<&TWinControl::OnKeyUp>},
+        {u"OnEnter", Prop<&TWinControl::OnEnter>},
+        {u"OnExit", Prop<&TWinControl::OnExit>},
     }};
 
 const TClassInfo TCustomControl::StaticClass{u"TCustomControl", &TWinControl::StaticClass};

@@ -43,6 +43,21 @@ enum TShiftFlag : uint32_t {
 };
 using TShiftState = uint32_t;
 enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+template <>
+struct TEnumNames<TAlign> {
+    static constexpr TIdentValue<TAlign> Values[] = {{u"alNone", TAlign::alNone},     {u"alTop", TAlign::alTop},
+                                                     {u"alBottom", TAlign::alBottom}, {u"alLeft", TAlign::alLeft},
+                                                     {u"alRight", TAlign::alRight},   {u"alClient", TAlign::alClient}};
+};
+template <>
+struct TEnumNames<TBiDiMode> {
+    static constexpr TIdentValue<TBiDiMode> Values[] = {
+        {u"bdLeftToRight", TBiDiMode::bdLeftToRight},
+        {u"bdRightToLeft", TBiDiMode::bdRightToLeft},
+        {u"bdRightToLeftNoAlign", TBiDiMode::bdRightToLeftNoAlign},
+        {u"bdRightToLeftReadingOnly", TBiDiMode::bdRightToLeftReadingOnly}};
+};
 enum class TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
                       imChinese, imSHanguel, imHanguel };
 using TImeName = String;
@@ -369,7 +384,6 @@ private:
 // The form a control sits on (walking up its parents), or null.
 TCustomForm* GetParentForm(const TControl* control);
 
-// Readers of this unit's identifiers (alTop, clBtnFace or a number) for the
-// property tables of the controls.
-TAlign ReadAlign(TReader& r, const TValue& v);
+// Reader of colours (clBtnFace or a number) for the property tables of the
+// controls.
 TColor ReadColor(TReader& r, const TValue& v);

@@ -144,16 +144,11 @@ const TClassInfo TOpenDialog::StaticClass{
     u"TOpenDialog",
     &TComponent::StaticClass,
     {
-        {u"FileName",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetFileName(r.Str(v)); }},
-        {u"Filter",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetFilter(r.Str(v)); }},
-        {u"DefaultExt",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetDefaultExt(r.Str(v)); }},
-        {u"InitialDir",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetInitialDir(r.Str(v)); }},
-        {u"Title",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TOpenDialog&>(o).SetTitle(r.Str(v)); }},
+        {u"FileName", Prop<&TOpenDialog::SetFileName>},
+        {u"Filter", Prop<&TOpenDialog::SetFilter>},
+        {u"DefaultExt", Prop<&TOpenDialog::SetDefaultExt>},
+        {u"InitialDir", Prop<&TOpenDialog::SetInitialDir>},
+        {u"Title", Prop<&TOpenDialog::SetTitle>},
     },
     VclFactory<TOpenDialog>};
 

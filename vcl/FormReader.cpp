@@ -237,7 +237,7 @@ std::vector<uint8_t> TReader::Binary(const TValue& v) {
     return v.Bytes;
 }
 
-uint32_t TReader::Set(const TValue& v, std::initializer_list<std::pair<const char16_t*, uint32_t>> names) {
+uint32_t TReader::Set(const TValue& v, std::span<const TIdentValue<uint32_t>> names) {
     if (v.kind != TValue::Kind::Set) BadValue(v);
     uint32_t bits = 0;
     for (const String& member : v.Items) {

@@ -21,6 +21,7 @@
 #include <any>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,15 +74,21 @@ public:
     std::vector<uint8_t> Binary(const TValue& v);
 
     template <class T>
-    T Enum(const TValue& v, std::initializer_list<std::pair<const char16_t*, T>> names) {
+    T Enum(const TValue& v, std::span<const TIdentValue<T>> names) {
         String id = Ident(v);
         for (auto& [n, value] : names)
             if (SameTextAscii(n, id)) return value;
         BadValue(v);
-        return T{};
+    }
+    template <class T>
+    T Enum(const TValue& v, std::initializer_list<TIdentValue<T>> names) {
+        return Enum<T>(v, std::span(names.begin(), names.size()));
     }
     // A set of flags: the union of the named members' bits.
-    uint32_t Set(const TValue& v, std::initializer_list<std::pair<const char16_t*, uint32_t>> names);
+    uint32_t Set(const TValue& v, std::span<const TIdentValue<uint32_t>> names);
+    uint32_t Set(const TValue& v, std::initializer_list<TIdentValue<uint32_t>> names) {
+        return Set(v, std::span(names.begin(), names.size()));
+    }
 
     // Binds an event property to the root's published handler of that name.
     template <class E>
@@ -125,3 +132,10 @@ private:
     std::any MethodAny(const TValue& v);
     [[noreturn]] void WrongHandlerType(const TValue& v);
 };
+
+// A set property's conversion for Prop, from the set's member names:
+//   {u"Style", Prop<&TFont::SetStyle, ReadSet<kFontStyleNames>>}
+template <const auto& Names>
+uint32_t ReadSet(TReader& reader, const TValue& value) {
+    return reader.Set(value, Names);
+}

@@ -6,7 +6,6 @@
 
 namespace {
 
-TCustomForm& F(TPersistent& o) { return static_cast<TCustomForm&>(o); }
 void Ignore(TPersistent&, const TValue&, TReader&) {}
 
 } // namespace
@@ -23,33 +22,18 @@ const TClassInfo TCustomForm::StaticClass{
     u"TCustomForm",
     &TWinControl::StaticClass,
     {
-        {u"Position",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             F(o).SetPosition(r.Enum<TPosition>(v, {{u"poDesigned", TPosition::poDesigned},
-                                                    {u"poDefault", TPosition::poDefault},
-                                                    {u"poDefaultPosOnly", TPosition::poDefaultPosOnly},
-                                                    {u"poDefaultSizeOnly", TPosition::poDefaultSizeOnly},
-                                                    {u"poScreenCenter", TPosition::poScreenCenter},
-                                                    {u"poDesktopCenter", TPosition::poDesktopCenter},
-                                                    {u"poMainFormCenter", TPosition::poMainFormCenter},
-                                                    {u"poOwnerFormCenter", TPosition::poOwnerFormCenter}}));
-         }},
-        {u"ActiveControl",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, &TWinControl::StaticClass,
-                         [&f = F(o)](TComponent* c) { f.SetActiveControl(static_cast<TWinControl*>(c)); });
-         }},
+        {u"Position", Prop<&TCustomForm::SetPosition>},
+        {u"ActiveControl", Prop<&TCustomForm::SetActiveControl>},
         // Settings of the designer that change nothing when the program runs.
         {u"OldCreateOrder", Ignore},
         {u"PixelsPerInch", Ignore},
         {u"TextHeight", Ignore},
         {u"Scaled", Ignore},
         {u"DesignSize", Ignore},
-        {u"OnCreate", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnCreate = r.Method<TNotifyEvent>(v); }},
-        {u"OnDestroy",
-         [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnDestroy = r.Method<TNotifyEvent>(v); }},
-        {u"OnShow", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnShow = r.Method<TNotifyEvent>(v); }},
-        {u"OnClose", [](TPersistent& o, const TValue& v, TReader& r) { F(o).OnClose = r.Method<TCloseEvent>(v); }},
+        {u"OnCreate", Prop<&TCustomForm::OnCreate>},
+        {u"OnDestroy", Prop<&TCustomForm::OnDestroy>},
+        {u"OnShow", Prop<&TCustomForm::OnShow>},
+        {u"OnClose", Prop<&TCustomForm::OnClose>},
     }};
 
 const TClassInfo TForm::StaticClass{u"TForm", &TCustomForm::StaticClass};

@@ -9,6 +9,18 @@ enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnl
                        poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+template <>
+struct TEnumNames<TPosition> {
+    static constexpr TIdentValue<TPosition> Values[] = {{u"poDesigned", TPosition::poDesigned},
+                                                        {u"poDefault", TPosition::poDefault},
+                                                        {u"poDefaultPosOnly", TPosition::poDefaultPosOnly},
+                                                        {u"poDefaultSizeOnly", TPosition::poDefaultSizeOnly},
+                                                        {u"poScreenCenter", TPosition::poScreenCenter},
+                                                        {u"poDesktopCenter", TPosition::poDesktopCenter},
+                                                        {u"poMainFormCenter", TPosition::poMainFormCenter},
+                                                        {u"poOwnerFormCenter", TPosition::poOwnerFormCenter}};
+};
+
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TShortCut = uint16_t; // virtual key | scCtrl / scShift / scAlt
 constexpr TShortCut scShift = 0x2000;

@@ -168,7 +168,8 @@ int ReadCharset(TReader& r, const TValue& v) {
                            {u"OEM_CHARSET", OEM_CHARSET}});
 }
 
-TFont& AsFont(TPersistent& p) { return static_cast<TFont&>(p); }
+constexpr TIdentValue<uint32_t> kFontStyleNames[] = {
+    {u"fsBold", fsBold}, {u"fsItalic", fsItalic}, {u"fsUnderline", fsUnderline}, {u"fsStrikeOut", fsStrikeOut}};
 
 } // namespace
 
@@ -176,17 +177,12 @@ const TClassInfo TFont::StaticClass{
     u"TFont",
     &TPersistent::StaticClass,
     {
-        {u"Name", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetName(r.Str(v)); }},
-        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetHeight(r.Int32(v)); }},
-        {u"Size", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetSize(r.Int32(v)); }},
-        {u"Color", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetColor(ReadColor(r, v)); }},
-        {u"Charset", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).SetCharset(ReadCharset(r, v)); }},
-        {u"Style",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             AsFont(o).SetStyle(
-                 r.Set(v, {{u"fsBold", fsBold}, {u"fsItalic", fsItalic}, {u"fsUnderline", fsUnderline},
-                           {u"fsStrikeOut", fsStrikeOut}}));
-         }},
+        {u"Name", Prop<&TFont::SetName>},
+        {u"Height", Prop<&TFont::SetHeight>},
+        {u"Size", Prop<&TFont::SetSize>},
+        {u"Color", Prop<&TFont::SetColor, ReadColor>},
+        {u"Charset", Prop<&TFont::SetCharset, ReadCharset>},
+        {u"Style", Prop<&TFont::SetStyle, ReadSet<kFontStyleNames>>},
     }};
 
 TFont::TFont() = default;

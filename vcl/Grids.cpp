@@ -9,8 +9,6 @@
 
 namespace {
 
-TCustomGrid& G(TPersistent& o) { return static_cast<TCustomGrid&>(o); }
-
 // Counts a nesting level for the length of a scope, also when it is left by
 // an exception.
 struct Nesting {
@@ -21,47 +19,37 @@ struct Nesting {
 
 } // namespace
 
+constexpr TIdentValue<uint32_t> kGridOptionNames[] = {{u"goFixedVertLine", goFixedVertLine},
+                                                      {u"goFixedHorzLine", goFixedHorzLine},
+                                                      {u"goVertLine", goVertLine},
+                                                      {u"goHorzLine", goHorzLine},
+                                                      {u"goRangeSelect", goRangeSelect},
+                                                      {u"goDrawFocusSelected", goDrawFocusSelected},
+                                                      {u"goRowSizing", goRowSizing},
+                                                      {u"goColSizing", goColSizing},
+                                                      {u"goRowMoving", goRowMoving},
+                                                      {u"goColMoving", goColMoving},
+                                                      {u"goEditing", goEditing},
+                                                      {u"goTabs", goTabs},
+                                                      {u"goRowSelect", goRowSelect},
+                                                      {u"goAlwaysShowEditor", goAlwaysShowEditor},
+                                                      {u"goThumbTracking", goThumbTracking}};
+
 const TClassInfo TCustomGrid::StaticClass{
     u"TCustomGrid",
     &TCustomControl::StaticClass,
     {
-        {u"ColCount", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetColCount(r.Int32(v)); }},
-        {u"RowCount", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetRowCount(r.Int32(v)); }},
-        {u"FixedCols", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetFixedCols(r.Int32(v)); }},
-        {u"FixedRows", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetFixedRows(r.Int32(v)); }},
-        {u"DefaultColWidth",
-         [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetDefaultColWidth(r.Int32(v)); }},
-        {u"DefaultRowHeight",
-         [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetDefaultRowHeight(r.Int32(v)); }},
-        {u"GridLineWidth", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetGridLineWidth(r.Int32(v)); }},
-        {u"Options",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             G(o).SetOptions(r.Set(v, {{u"goFixedVertLine", goFixedVertLine},
-                                       {u"goFixedHorzLine", goFixedHorzLine},
-                                       {u"goVertLine", goVertLine},
-                                       {u"goHorzLine", goHorzLine},
-                                       {u"goRangeSelect", goRangeSelect},
-                                       {u"goDrawFocusSelected", goDrawFocusSelected},
-                                       {u"goRowSizing", goRowSizing},
-                                       {u"goColSizing", goColSizing},
-                                       {u"goRowMoving", goRowMoving},
-                                       {u"goColMoving", goColMoving},
-                                       {u"goEditing", goEditing},
-                                       {u"goTabs", goTabs},
-                                       {u"goRowSelect", goRowSelect},
-                                       {u"goAlwaysShowEditor", goAlwaysShowEditor},
-                                       {u"goThumbTracking", goThumbTracking}}));
-         }},
-        {u"ScrollBars",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             G(o).SetScrollBars(r.Enum<TScrollStyle>(v, {{u"ssNone", TScrollStyle::ssNone},
-                                                         {u"ssHorizontal", TScrollStyle::ssHorizontal},
-                                                         {u"ssVertical", TScrollStyle::ssVertical},
-                                                         {u"ssBoth", TScrollStyle::ssBoth}}));
-         }},
-        {u"FixedColor", [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetFixedColor(ReadColor(r, v)); }},
-        {u"DefaultDrawing",
-         [](TPersistent& o, const TValue& v, TReader& r) { G(o).SetDefaultDrawing(r.Boolean(v)); }},
+        {u"ColCount", Prop<&TCustomGrid::SetColCount>},
+        {u"RowCount", Prop<&TCustomGrid::SetRowCount>},
+        {u"FixedCols", Prop<&TCustomGrid::SetFixedCols>},
+        {u"FixedRows", Prop<&TCustomGrid::SetFixedRows>},
+        {u"DefaultColWidth", Prop<&TCustomGrid::SetDefaultColWidth>},
+        {u"DefaultRowHeight", Prop<&TCustomGrid::SetDefaultRowHeight>},
+        {u"GridLineWidth", Prop<&TCustomGrid::SetGridLineWidth>},
+        {u"Options", Prop<&TCustomGrid::SetOptions, ReadSet<kGridOptionNames>>},
+        {u"ScrollBars", Prop<&TCustomGrid::SetScrollBars>},
+        {u"FixedColor", Prop<&TCustomGrid::SetFixedColor, ReadColor>},
+        {u"DefaultDrawing", Prop<&TCustomGrid::SetDefaultDrawing>},
     }};
 
 // ---------------------------------------------------------------- life

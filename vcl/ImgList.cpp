@@ -208,19 +208,13 @@ void TCustomImageList::Change() {
 
 // ---------------------------------------------------------------- published
 
-namespace {
-
-TCustomImageList& IL(TPersistent& o) { return static_cast<TCustomImageList&>(o); }
-
-} // namespace
-
 const TClassInfo TCustomImageList::StaticClass{
     u"TCustomImageList",
     &TComponent::StaticClass,
     {
-        {u"Width", [](TPersistent& o, const TValue& v, TReader& r) { IL(o).SetWidth(r.Int32(v)); }},
-        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { IL(o).SetHeight(r.Int32(v)); }},
-        {u"Bitmap", [](TPersistent& o, const TValue& v, TReader& r) { IL(o).ReadData(r.Binary(v)); }},
+        {u"Width", Prop<&TCustomImageList::SetWidth>},
+        {u"Height", Prop<&TCustomImageList::SetHeight>},
+        {u"Bitmap", Prop<&TCustomImageList::ReadData>},
     }};
 
 const TClassInfo TImageList::StaticClass{u"TImageList", &TCustomImageList::StaticClass, {}, VclFactory<TImageList>};

@@ -2,37 +2,16 @@
 
 #include "vcl/FormReader.h"
 
-namespace {
-TCustomListBox& L(TPersistent& o) { return static_cast<TCustomListBox&>(o); }
-} // namespace
-
-const TClassInfo TListBoxStrings::StaticClass{
-    u"TListBoxStrings",
-    &TStrings::StaticClass,
-    {
-        {u"Strings",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             auto& items = static_cast<TListBoxStrings&>(o);
-             items.BeginUpdate();
-             try {
-                 items.Clear();
-                 for (const String& s : r.Strings(v)) items.Add(s);
-             } catch (...) {
-                 items.EndUpdate();
-                 throw;
-             }
-             items.EndUpdate();
-         }},
-    }};
+// The inherited entry fills the list: Clear and Add are the list box's.
+const TClassInfo TListBoxStrings::StaticClass{u"TListBoxStrings", &TStrings::StaticClass};
 
 const TClassInfo TCustomListBox::StaticClass{
     u"TCustomListBox",
     &TWinControl::StaticClass,
     {
-        {u"Items", nullptr, [](TPersistent& o) -> TPersistent* { return &L(o).Items(); }},
-        {u"ItemHeight", [](TPersistent& o, const TValue& v, TReader& r) { L(o).SetItemHeight(r.Int32(v)); }},
-        {u"IntegralHeight",
-         [](TPersistent& o, const TValue& v, TReader& r) { L(o).SetIntegralHeight(r.Boolean(v)); }},
+        {u"Items", nullptr, [](TPersistent& o) -> TPersistent* { return &static_cast<TCustomListBox&>(o).Items(); }},
+        {u"ItemHeight", Prop<&TCustomListBox::SetItemHeight>},
+        {u"IntegralHeight", Prop<&TCustomListBox::SetIntegralHeight>},
     }};
 
 const TClassInfo TListBox::StaticClass{u"TListBox", &TCustomListBox::StaticClass, {}, VclFactory<TListBox>};

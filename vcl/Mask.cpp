@@ -6,8 +6,7 @@ const TClassInfo TCustomMaskEdit::StaticClass{
     u"TCustomMaskEdit",
     &TCustomEdit::StaticClass,
     {
-        {u"EditMask",
-         [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TCustomMaskEdit&>(o).SetEditMask(r.Str(v)); }},
+        {u"EditMask", Prop<&TCustomMaskEdit::SetEditMask>},
     }};
 
 const TClassInfo TMaskEdit::StaticClass{u"TMaskEdit", &TCustomMaskEdit::StaticClass, {}, VclFactory<TMaskEdit>};

@@ -404,35 +404,18 @@ void TPopupMenu::Popup(int X, int Y) {
 
 // ---------------------------------------------------------------- published
 
-namespace {
-
-template <class T>
-T& As(TPersistent& o) {
-    return static_cast<T&>(o);
-}
-
-} // namespace
-
 const TClassInfo TMenuItem::StaticClass{
     u"TMenuItem",
     &TComponent::StaticClass,
     {
-        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetCaption(r.Str(v)); }},
-        {u"Checked", [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetChecked(r.Boolean(v)); }},
-        {u"Enabled", [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetEnabled(r.Boolean(v)); }},
-        {u"ImageIndex",
-         [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetImageIndex(r.Int32(v)); }},
-        {u"ShortCut",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             int64_t value = r.Integer(v);
-             if (value < 0 || value > 0xFFFF) r.BadValue(v);
-             As<TMenuItem>(o).SetShortCut(static_cast<TShortCut>(value));
-         }},
-        {u"ShowAccelChar",
-         [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetShowAccelChar(r.Boolean(v)); }},
-        {u"Visible", [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetVisible(r.Boolean(v)); }},
-        {u"OnClick",
-         [](TPersistent& o, const TValue& v, TReader& r) { As<TMenuItem>(o).SetOnClick(r.Method<TNotifyEvent>(v)); }},
+        {u"Caption", Prop<&TMenuItem::SetCaption>},
+        {u"Checked", Prop<&TMenuItem::SetChecked>},
+        {u"Enabled", Prop<&TMenuItem::SetEnabled>},
+        {u"ImageIndex", Prop<&TMenuItem::SetImageIndex>},
+        {u"ShortCut", Prop<&TMenuItem::SetShortCut>},
+        {u"ShowAccelChar", Prop<&TMenuItem::SetShowAccelChar>},
+        {u"Visible", Prop<&TMenuItem::SetVisible>},
+        {u"OnClick", Prop<&TMenuItem::SetOnClick>},
     },
     VclFactory<TMenuItem>};
 
@@ -440,28 +423,17 @@ const TClassInfo TMenu::StaticClass{
     u"TMenu",
     &TComponent::StaticClass,
     {
-        {u"Images",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             TMenu* menu = &As<TMenu>(o);
-             // Any component for now; the image list class will narrow it.
-             r.Reference(v, nullptr, [menu](TComponent* c) { menu->SetImages(c); });
-         }},
-        {u"OwnerDraw", [](TPersistent& o, const TValue& v, TReader& r) { As<TMenu>(o).SetOwnerDraw(r.Boolean(v)); }},
+        // Any component for now; the image list class will narrow it.
+        {u"Images", Prop<&TMenu::SetImages>},
+        {u"OwnerDraw", Prop<&TMenu::SetOwnerDraw>},
     }};
 
 const TClassInfo TPopupMenu::StaticClass{
     u"TPopupMenu",
     &TMenu::StaticClass,
     {
-        {u"AutoPopup",
-         [](TPersistent& o, const TValue& v, TReader& r) { As<TPopupMenu>(o).SetAutoPopup(r.Boolean(v)); }},
-        {u"Alignment",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             As<TPopupMenu>(o).SetAlignment(r.Enum<TPopupAlignment>(v, {{u"paLeft", TPopupAlignment::paLeft},
-                                                                        {u"paRight", TPopupAlignment::paRight},
-                                                                        {u"paCenter", TPopupAlignment::paCenter}}));
-         }},
-        {u"OnPopup",
-         [](TPersistent& o, const TValue& v, TReader& r) { As<TPopupMenu>(o).SetOnPopup(r.Method<TNotifyEvent>(v)); }},
+        {u"AutoPopup", Prop<&TPopupMenu::SetAutoPopup>},
+        {u"Alignment", Prop<&TPopupMenu::SetAlignment>},
+        {u"OnPopup", Prop<&TPopupMenu::SetOnPopup>},
     },
     VclFactory<TPopupMenu>};

@@ -150,6 +150,13 @@ private:
 // right edge or its centre at X.
 enum class TPopupAlignment { paLeft, paRight, paCenter };
 
+template <>
+struct TEnumNames<TPopupAlignment> {
+    static constexpr TIdentValue<TPopupAlignment> Values[] = {{u"paLeft", TPopupAlignment::paLeft},
+                                                              {u"paRight", TPopupAlignment::paRight},
+                                                              {u"paCenter", TPopupAlignment::paCenter}};
+};
+
 class TPopupMenu : public TMenu {
     VCL_CLASS_INFO
 public:

@@ -11,9 +11,6 @@ struct SettingText {
     explicit SettingText(int& d) : Depth(d) { ++Depth; }
     ~SettingText() { --Depth; }
 };
-
-TCustomEdit& E(TPersistent& o) { return static_cast<TCustomEdit&>(o); }
-TCustomMemo& M(TPersistent& o) { return static_cast<TCustomMemo&>(o); }
 } // namespace
 
 // ---------------------------------------------------------------- tables
@@ -22,16 +19,12 @@ const TClassInfo TCustomEdit::StaticClass{
     u"TCustomEdit",
     &TWinControl::StaticClass,
     {
-        {u"Text", [](TPersistent& o, const TValue& v, TReader& r) { E(o).SetText(r.Str(v)); }},
-        {u"ReadOnly", [](TPersistent& o, const TValue& v, TReader& r) { E(o).SetReadOnly(r.Boolean(v)); }},
-        {u"MaxLength", [](TPersistent& o, const TValue& v, TReader& r) { E(o).SetMaxLength(r.Int32(v)); }},
-        {u"AutoSelect", [](TPersistent& o, const TValue& v, TReader& r) { E(o).SetAutoSelect(r.Boolean(v)); }},
-        {u"BorderStyle",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             E(o).SetBorderStyle(
-                 r.Enum<TBorderStyle>(v, {{u"bsNone", TBorderStyle::bsNone}, {u"bsSingle", TBorderStyle::bsSingle}}));
-         }},
-        {u"OnChange", [](TPersistent& o, const TValue& v, TReader& r) { E(o).OnChange = r.Method<TNotifyEvent>(v); }},
+        {u"Text", Prop<&TCustomEdit::SetText>},
+        {u"ReadOnly", Prop<&TCustomEdit::SetReadOnly>},
+        {u"MaxLength", Prop<&TCustomEdit::SetMaxLength>},
+        {u"AutoSelect", Prop<&TCustomEdit::SetAutoSelect>},
+        {u"BorderStyle", Prop<&TCustomEdit::SetBorderStyle>},
+        {u"OnChange", Prop<&TCustomEdit::OnChange>},
     }};
 
 const TClassInfo TEdit::StaticClass{u"TEdit", &TCustomEdit::StaticClass, {}, VclFactory<TEdit>};
@@ -40,6 +33,8 @@ const TClassInfo TMemoStrings::StaticClass{
     u"TMemoStrings",
     &TStrings::StaticClass,
     {
+        // The lines go in as one text, set once, not as one edit per line as
+        // the inherited entry would add them.
         {u"Strings",
          [](TPersistent& o, const TValue& v, TReader& r) {
              String text;
@@ -52,17 +47,11 @@ const TClassInfo TCustomMemo::StaticClass{
     u"TCustomMemo",
     &TCustomEdit::StaticClass,
     {
-        {u"Lines", nullptr, [](TPersistent& o) -> TPersistent* { return &M(o).Lines(); }},
-        {u"WordWrap", [](TPersistent& o, const TValue& v, TReader& r) { M(o).SetWordWrap(r.Boolean(v)); }},
-        {u"ScrollBars",
-         [](TPersistent& o, const TValue& v, TReader& r) {
-             M(o).SetScrollBars(r.Enum<TScrollStyle>(v, {{u"ssNone", TScrollStyle::ssNone},
-                                                         {u"ssHorizontal", TScrollStyle::ssHorizontal},
-                                                         {u"ssVertical", TScrollStyle::ssVertical},
-                                                         {u"ssBoth", TScrollStyle::ssBoth}}));
-         }},
-        {u"WantReturns", [](TPersistent& o, const TValue& v, TReader& r) { M(o).SetWantReturns(r.Boolean(v)); }},
-        {u"WantTabs", [](TPersistent& o, const TValue& v, TReader& r) { M(o).SetWantTabs(r.Boolean(v)); }},
+        {u"Lines", nullptr, [](TPersistent& o) -> TPersistent* { return &static_cast<TCustomMemo&>(o).Lines(); }},
+        {u"WordWrap", Prop<&TCustomMemo::SetWordWrap>},
+        {u"ScrollBars", Prop<&TCustomMemo::SetScrollBars>},
+        {u"WantReturns", Prop<&TCustomMemo::SetWantReturns>},
+        {u"WantTabs", Prop<&TCustomMemo::SetWantTabs>},
     }};
 
 const TClassInfo TMemo::StaticClass{u"TMemo", &TCustomMemo::StaticClass, {}, VclFactory<TMemo>};

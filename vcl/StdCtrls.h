@@ -9,6 +9,19 @@
 enum class TBorderStyle { bsNone, bsSingle };
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+template <>
+struct TEnumNames<TBorderStyle> {
+    static constexpr TIdentValue<TBorderStyle> Values[] = {{u"bsNone", TBorderStyle::bsNone},
+                                                           {u"bsSingle", TBorderStyle::bsSingle}};
+};
+template <>
+struct TEnumNames<TScrollStyle> {
+    static constexpr TIdentValue<TScrollStyle> Values[] = {{u"ssNone", TScrollStyle::ssNone},
+                                                           {u"ssHorizontal", TScrollStyle::ssHorizontal},
+                                                           {u"ssVertical", TScrollStyle::ssVertical},
+                                                           {u"ssBoth", TScrollStyle::ssBoth}};
+};
+
 // An edit control around the native "EDIT" class.
 //
 // Change contract: Change() runs

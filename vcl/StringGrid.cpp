@@ -5,26 +5,16 @@
 #include "vcl/FormReader.h"
 #include "vcl/Grids.h"
 
-namespace {
-TDrawGrid& D(TPersistent& o) { return static_cast<TDrawGrid&>(o); }
-} // namespace
-
 const TClassInfo TDrawGrid::StaticClass{
     u"TDrawGrid",
     &TCustomGrid::StaticClass,
     {
-        {u"OnDrawCell",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnDrawCell(r.Method<TDrawCellEvent>(v)); }},
-        {u"OnSelectCell",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnSelectCell(r.Method<TSelectCellEvent>(v)); }},
-        {u"OnGetEditMask",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnGetEditMask(r.Method<TGetEditEvent>(v)); }},
-        {u"OnGetEditText",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnGetEditText(r.Method<TGetEditEvent>(v)); }},
-        {u"OnSetEditText",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnSetEditText(r.Method<TSetEditEvent>(v)); }},
-        {u"OnTopLeftChanged",
-         [](TPersistent& o, const TValue& v, TReader& r) { D(o).SetOnTopLeftChanged(r.Method<TNotifyEvent>(v)); }},
+        {u"OnDrawCell", Prop<&TDrawGrid::SetOnDrawCell>},
+        {u"OnSelectCell", Prop<&TDrawGrid::SetOnSelectCell>},
+        {u"OnGetEditMask", Prop<&TDrawGrid::SetOnGetEditMask>},
+        {u"OnGetEditText", Prop<&TDrawGrid::SetOnGetEditText>},
+        {u"OnSetEditText", Prop<&TDrawGrid::SetOnSetEditText>},
+        {u"OnTopLeftChanged", Prop<&TDrawGrid::SetOnTopLeftChanged>},
     },
     VclFactory<TDrawGrid>};
 

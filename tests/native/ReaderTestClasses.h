@@ -3,8 +3,9 @@
 // sub-object two levels deep (Font.Pen), events, typed and untyped
 // references; a container; a class whose factory makes an unowned component
 // for the reader to adopt; a setter that raises an error of its own and a
-// property that cannot be set. Plain public fields stand in for properties:
-// only the tables matter. The form logs every Loaded call, in order.
+// property that cannot be set. Plain public fields stand in for properties
+// (Key has a setter, as most properties do): only the tables matter. The
+// form logs every Loaded call, in order.
 //
 // Window-free; include it in one source file per program (the class tables
 // register themselves by name).
@@ -25,6 +26,17 @@ enum class TTestColor { Red, Green, Blue };
 enum : uint32_t { woOne = 1, woTwo = 2, woThree = 4 };
 enum : uint32_t { fsBold = 1, fsItalic = 2 };
 using TCountEvent = TEvent<void(TObject* Sender, int& Count)>;
+
+} // namespace readertest
+
+template <>
+struct TEnumNames<readertest::TTestColor> {
+    static constexpr TIdentValue<readertest::TTestColor> Values[] = {{u"clRed", readertest::TTestColor::Red},
+                                                                     {u"clGreen", readertest::TTestColor::Green},
+                                                                     {u"clBlue", readertest::TTestColor::Blue}};
+};
+
+namespace readertest {
 
 class TTestPen : public TPersistent {
     VCL_CLASS_INFO
@@ -54,6 +66,7 @@ public:
     using TComponent::TComponent;
     int32_t Count = 0;
     int64_t Big = 0;
+    uint16_t Key = 0;  // through a setter, as most properties are
     long double Ratio = 0;
     String Caption;
     bool Active = false;
@@ -67,6 +80,7 @@ public:
     TTestWidget* Buddy = nullptr;
     TComponent* Link = nullptr;
     int LoadedCount = 0;
+    void SetKey(uint16_t value) { Key = value; }
     void Loaded() override;
 
 protected:
@@ -122,64 +136,51 @@ inline void TTestWidget::Loaded() {
     TComponent::Loaded();
 }
 
-inline TTestWidget& AsWidget(TPersistent& o) { return static_cast<TTestWidget&>(o); }
-inline TTestFont& AsFont(TPersistent& o) { return static_cast<TTestFont&>(o); }
+inline constexpr TIdentValue<uint32_t> kTestFontStyleNames[] = {{u"fsBold", fsBold}, {u"fsItalic", fsItalic}};
+inline constexpr TIdentValue<uint32_t> kWidgetOptionNames[] = {{u"woOne", woOne}, {u"woTwo", woTwo}, {u"woThree", woThree}};
 
-inline const TClassInfo TTestPen::StaticClass{
-    u"TTestPen",
-    &TPersistent::StaticClass,
-    {{u"Width", [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TTestPen&>(o).Width = r.Int32(v); }}}};
+inline const TClassInfo TTestPen::StaticClass{u"TTestPen", &TPersistent::StaticClass, {{u"Width", Prop<&TTestPen::Width>}}};
 
 inline const TClassInfo TTestFont::StaticClass{
     u"TTestFont",
     &TPersistent::StaticClass,
     {
-        {u"Name", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).Name = r.Str(v); }},
-        {u"Height", [](TPersistent& o, const TValue& v, TReader& r) { AsFont(o).Height = r.Int32(v); }},
-        {u"Style", [](TPersistent& o, const TValue& v, TReader& r) {
-             AsFont(o).Style = r.Set(v, {{u"fsBold", fsBold}, {u"fsItalic", fsItalic}});
-         }},
-        {u"Pen", nullptr, [](TPersistent& o) -> TPersistent* { return &AsFont(o).Pen; }},
+        {u"Name", Prop<&TTestFont::Name>},
+        {u"Height", Prop<&TTestFont::Height>},
+        {u"Style", Prop<&TTestFont::Style, ReadSet<kTestFontStyleNames>>},
+        {u"Pen", nullptr, [](TPersistent& o) -> TPersistent* { return &static_cast<TTestFont&>(o).Pen; }},
     }};
 
 inline const TClassInfo TTestBox::StaticClass{u"TTestBox", &TComponent::StaticClass, {}, VclFactory<TTestBox>};
+
+inline TTestWidget& AsWidget(TPersistent& o) { return static_cast<TTestWidget&>(o); }
 
 inline const TClassInfo TTestWidget::StaticClass{
     u"TTestWidget",
     &TComponent::StaticClass,
     {
-        {u"Count", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Count = r.Int32(v); }},
-        {u"Big", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Big = r.Integer(v); }},
+        {u"Count", Prop<&TTestWidget::Count>},
+        {u"Big", Prop<&TTestWidget::Big>},
+        {u"Key", Prop<&TTestWidget::SetKey>},
+        // A float, or a whole number taken as one.
         {u"Ratio", [](TPersistent& o, const TValue& v, TReader& r) {
              AsWidget(o).Ratio = v.kind == TValue::Kind::Float ? v.Float : static_cast<long double>(r.Integer(v));
          }},
-        {u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Caption = r.Str(v); }},
+        {u"Caption", Prop<&TTestWidget::Caption>},
         // A setter with a check of its own, raising something other than a read error.
         {u"Number", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Count = StrToInt(r.Str(v)); }},
-        {u"Active", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Active = r.Boolean(v); }},
-        {u"Color", [](TPersistent& o, const TValue& v, TReader& r) {
-             AsWidget(o).Color = r.Enum<TTestColor>(
-                 v, {{u"clRed", TTestColor::Red}, {u"clGreen", TTestColor::Green}, {u"clBlue", TTestColor::Blue}});
-         }},
-        {u"Options", [](TPersistent& o, const TValue& v, TReader& r) {
-             AsWidget(o).Options = r.Set(v, {{u"woOne", woOne}, {u"woTwo", woTwo}, {u"woThree", woThree}});
-         }},
-        {u"Items", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Items = r.Strings(v); }},
-        {u"Data", [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).Data = r.Binary(v); }},
+        {u"Active", Prop<&TTestWidget::Active>},
+        {u"Color", Prop<&TTestWidget::Color>},
+        {u"Options", Prop<&TTestWidget::Options, ReadSet<kWidgetOptionNames>>},
+        {u"Items", Prop<&TTestWidget::Items>},
+        {u"Data", Prop<&TTestWidget::Data>},
         {u"Font", nullptr, [](TPersistent& o) -> TPersistent* { return &AsWidget(o).Font; }},
         {u"NoFont", nullptr, [](TPersistent&) -> TPersistent* { return nullptr; }},
         {u"ReadOnly"},
-        {u"OnChange",
-         [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).OnChange = r.Method<TNotifyEvent>(v); }},
-        {u"OnCount",
-         [](TPersistent& o, const TValue& v, TReader& r) { AsWidget(o).OnCount = r.Method<TCountEvent>(v); }},
-        {u"Buddy", [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, &TTestWidget::StaticClass,
-                         [&w = AsWidget(o)](TComponent* c) { w.Buddy = static_cast<TTestWidget*>(c); });
-         }},
-        {u"Link", [](TPersistent& o, const TValue& v, TReader& r) {
-             r.Reference(v, nullptr, [&w = AsWidget(o)](TComponent* c) { w.Link = c; });
-         }},
+        {u"OnChange", Prop<&TTestWidget::OnChange>},
+        {u"OnCount", Prop<&TTestWidget::OnCount>},
+        {u"Buddy", Prop<&TTestWidget::Buddy>},
+        {u"Link", Prop<&TTestWidget::Link>},
     },
     VclFactory<TTestWidget>};
 
@@ -189,7 +190,7 @@ inline const TClassInfo TTestOrphan::StaticClass{u"TTestOrphan", &TComponent::St
 inline const TClassInfo TTestForm::StaticClass{
     u"TTestForm",
     &TComponent::StaticClass,
-    {{u"Caption", [](TPersistent& o, const TValue& v, TReader& r) { static_cast<TTestForm&>(o).Caption = r.Str(v); }}},
+    {{u"Caption", Prop<&TTestForm::Caption>}},
     nullptr,
     {{u"Widget1", SetField<&TTestForm::Widget1>},
      {u"Widget2", SetField<&TTestForm::Widget2>},

@@ -239,6 +239,7 @@ const char* const kForm = R"(object Form: TTestForm
     Top = 20
     Count = -5
     Big = 9876543210
+    Key = 65535
     Ratio = 1.5E3
     Caption = 'Hello' +
       ' world'
@@ -294,6 +295,7 @@ TEST(FormReader, ReadsComponentsPropertiesEventsAndReferences) {
     TTestWidget& w = *form.Widget1;
     EXPECT_EQ(w.Count, -5);
     EXPECT_EQ(w.Big, 9876543210LL);
+    EXPECT_EQ(w.Key, 65535);
     EXPECT_EQ(w.Ratio, 1500.0L);
     EXPECT_EQ(U8(w.Caption), "Hello world");
     EXPECT_TRUE(w.Active);
@@ -350,6 +352,8 @@ TEST(FormReader, ErrorsNameWhatAndWhere) {
         {head + "    Count = 'x'\n" + tail, {"Line 3", "Invalid property value 'x'", "Widget1.Count"}},
         {head + "    Count = 2147483648\n" + tail, {"Line 3", "Invalid property value 2147483648", "Widget1.Count"}},
         {head + "    Big = 1.5\n" + tail, {"Line 3", "Invalid property value", "Widget1.Big"}},
+        {head + "    Key = 65536\n" + tail, {"Line 3", "Invalid property value 65536", "Widget1.Key"}},
+        {head + "    Key = -1\n" + tail, {"Line 3", "Invalid property value -1", "Widget1.Key"}},
         {head + "    Caption = Hello\n" + tail, {"Line 3", "Invalid property value Hello", "Widget1.Caption"}},
         {head + "    Active = Yes\n" + tail, {"Line 3", "Invalid property value Yes", "Widget1.Active"}},
         {head + "    Color = clPurple\n" + tail, {"Line 3", "clPurple", "Widget1.Color"}},
