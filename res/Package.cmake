@@ -4,16 +4,12 @@
 #   cmake --install build/win --prefix DIR       lays the folder out in DIR
 #   cmake --build build/win --target package     zips it into build/win
 #
-# Included from the top-level CMakeLists.txt once the programs' targets exist.
+# Included from the top-level CMakeLists.txt after the programs' targets.
 if(NOT WIN32)
   return()
 endif()
 
-foreach(program IN ITEMS Ortavo Pemblin)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION .)
-  endif()
-endforeach()
+install(TARGETS Ortavo Pemblin RUNTIME DESTINATION .)
 # Windows line endings, so that every editor a user may open it with reads it.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_BINARY_DIR}/res/README.txt
                @ONLY NEWLINE_STYLE CRLF)

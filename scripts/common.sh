@@ -11,17 +11,29 @@ vcl_build_dir() {
   echo "$dir"
 }
 
+# Runs cmake's configure step quietly into $1.configure.log ($1: the build
+# directory, the rest: cmake's options). A failed configure prints the whole
+# log: its errors name the missing file or the faulty line.
+_vcl_configure() {
+  local dir=$1
+  shift
+  cmake -S "$VCL_ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 && return 0
+  {
+    echo "== configure of $dir failed; its output ($dir.configure.log):"
+    cat "$dir.configure.log"
+  } >&2
+  return 1
+}
+
 vcl_configure_native() {
-  cmake -S "$VCL_ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug >"$1.configure.log" 2>&1 \
-    || { cat "$1.configure.log" >&2; return 1; }
+  _vcl_configure "$1" -DCMAKE_BUILD_TYPE=Debug
 }
 
 # $1: build directory, $2: where tests put screenshots.
 vcl_configure_cross() {
-  cmake -S "$VCL_ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  _vcl_configure "$1" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$VCL_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DVCL_TEST_OUTPUT_DIR="$2" >"$1.configure.log" 2>&1 \
-    || { cat "$1.configure.log" >&2; return 1; }
+    -DVCL_TEST_OUTPUT_DIR="$2"
 }
 
 # Debian's Wine 8 looks for its own fonts (Tahoma, Marlett for the caption

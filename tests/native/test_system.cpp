@@ -5,9 +5,9 @@
 namespace {
 
 struct Utf8Case {
-  const char* what;
-  std::string utf8;
-  String utf16;
+    const char* what;
+    std::string utf8;
+    String utf16;
 };
 
 // Malformed input follows the "maximal subpart" rule: one U+FFFD for each
@@ -32,45 +32,47 @@ const Utf8Case kDecodeCases[] = {
 };
 
 TEST(Utf8, DecodesWellFormedAndReplacesMaximalSubparts) {
-  for (const auto& c : kDecodeCases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.utf16, Utf8ToString(c.utf8));
-  }
+    for (const auto& c : kDecodeCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.utf16, Utf8ToString(c.utf8));
+    }
 }
 
 TEST(Utf8, EncodesAndRoundTripsWellFormedText) {
-  for (const auto& c : kDecodeCases) {
-    if (c.utf16.find(u'\uFFFD') != String::npos) continue;
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.utf8, StringToUtf8(c.utf16));
-  }
+    for (const auto& c : kDecodeCases) {
+        if (c.utf16.find(u'\uFFFD') != String::npos) continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.utf8, StringToUtf8(c.utf16));
+    }
 }
 
 TEST(Utf8, LoneSurrogatesEncodeAsReplacement) {
-  const struct {
-    const char* what;
-    String utf16;
-    std::string utf8;
-  } cases[] = {
-      {"lone high at end", String(u"a") + Char(0xD83D), "a\xEF\xBF\xBD"},
-      {"lone low", String(1, Char(0xDE00)) + u"b", "\xEF\xBF\xBD" "b"},
-      {"reversed pair", String{Char(0xDE00), Char(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"high before non-surrogate", String{Char(0xD83D), u'x'}, "\xEF\xBF\xBDx"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.utf8, StringToUtf8(c.utf16));
-  }
+    const struct {
+        const char* what;
+        String utf16;
+        std::string utf8;
+    } cases[] = {
+        {"lone high at end", String(u"a") + Char(0xD83D), "a\xEF\xBF\xBD"},
+        {"lone low", String(1, Char(0xDE00)) + u"b",
+         "\xEF\xBF\xBD"
+         "b"},
+        {"reversed pair", String{Char(0xDE00), Char(0xD83D)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"high before non-surrogate", String{Char(0xD83D), u'x'}, "\xEF\xBF\xBDx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.utf8, StringToUtf8(c.utf16));
+    }
 }
 
 TEST(Ascii, CaseFoldsOnlyAsciiLetters) {
-  EXPECT_EQ(u"Key_1", AsciiToString("Key_1"));
-  EXPECT_EQ(u'Z', AsciiUpCase(u'z'));
-  EXPECT_EQ(u'\u00E4', AsciiUpCase(u'\u00E4'));
-  EXPECT_EQ(u'{', AsciiUpCase(u'{'));
-  EXPECT_TRUE(SameTextAscii(u"ColCount", u"COLCOUNT"));
-  EXPECT_FALSE(SameTextAscii(u"ColCount", u"ColCoun"));
-  EXPECT_FALSE(SameTextAscii(u"\u00E4", u"\u00C4"));
+    EXPECT_EQ(u"Key_1", AsciiToString("Key_1"));
+    EXPECT_EQ(u'Z', AsciiUpCase(u'z'));
+    EXPECT_EQ(u'\u00E4', AsciiUpCase(u'\u00E4'));
+    EXPECT_EQ(u'{', AsciiUpCase(u'{'));
+    EXPECT_TRUE(SameTextAscii(u"ColCount", u"COLCOUNT"));
+    EXPECT_FALSE(SameTextAscii(u"ColCount", u"ColCoun"));
+    EXPECT_FALSE(SameTextAscii(u"\u00E4", u"\u00C4"));
 }
 
-}  // namespace
+} // namespace

@@ -12,11 +12,11 @@
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
-  GetDesktopWindow();  // returns once the desktop process has created it
-  if (argc > 1) {
-    HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
-  }
-  Sleep(INFINITE);
-  return 0;
+    GetDesktopWindow(); // returns once the desktop process has created it
+    if (argc > 1) {
+        HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
+    }
+    Sleep(INFINITE);
+    return 0;
 }

@@ -7,15 +7,15 @@
 #include "tests/support/WinTest.h"
 
 int main(int argc, char** argv) {
-  // A crash must fail the test run at once, not open an error box or start
-  // a debugger that would sit there until ctest's timeout.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // A crash must fail the test run at once, not open an error box or start
+    // a debugger that would sit there until ctest's timeout.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
-  InitCommonControlsEx(&icc);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+    InitCommonControlsEx(&icc);
 
-  IgnoreRealMouseInput();
+    IgnoreRealMouseInput();
 
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
