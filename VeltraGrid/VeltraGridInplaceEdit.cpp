@@ -90,7 +90,9 @@ void TVeltraGridInplaceEdit::BoundsChanged() {
 }
 
 void TVeltraGridInplaceEdit::Change() {
+    TComponentGuard alive(this);
     TInplaceEdit::Change();
+    if (!alive) return;
     TVeltraGrid* grid = Grid();
     if (grid && grid->FOnChangeInplaceEditor) grid->FOnChangeInplaceEditor(this);
 }
@@ -127,7 +129,10 @@ void TVeltraGridInplaceEdit::WMPaint(TMessage& m) { PaintHandler(m); }
 
 // ---------------------------------------------------------------- mouse
 
+// Closing the list fires OnCloseUp, the button OnEditButtonClick: either
+// handler may free the grid and the editor with it.
 void TVeltraGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TComponentGuard alive(this);
     if (Button == TMouseButton::mbLeft && FEditStyle != esSimple && IsOverButton(POINT{X, Y})) {
         if (FPickListVisible) {
             ClosePickList(false);
@@ -140,7 +145,7 @@ void TVeltraGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, i
     } else if (FPickListVisible) {
         ClosePickList(false);
     }
-    TInplaceEdit::MouseDown(Button, Shift, X, Y);
+    if (alive) TInplaceEdit::MouseDown(Button, Shift, X, Y);
 }
 
 void TVeltraGridInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
@@ -154,14 +159,16 @@ void TVeltraGridInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
 void TVeltraGridInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const bool wasPressed = FButtonPressed;
     EndButtonTracking();
+    TComponentGuard alive(this);
     if (Button == TMouseButton::mbLeft && FEditStyle == esEllipsis && wasPressed && Grid())
         Grid()->DoEditButtonClick();
-    TInplaceEdit::MouseUp(Button, Shift, X, Y);
+    if (alive) TInplaceEdit::MouseUp(Button, Shift, X, Y);
 }
 
 void TVeltraGridInplaceEdit::DblClick() {
+    TComponentGuard alive(this);
     if (FEditStyle == esEllipsis && Grid()) Grid()->DoEditButtonClick();
-    TInplaceEdit::DblClick();
+    if (alive) TInplaceEdit::DblClick();
 }
 
 // A double-click on the button is dropped whole: neither a press nor a
@@ -286,9 +293,13 @@ void TVeltraGridInplaceEdit::ClosePickList(bool Accept) {
     TVeltraGrid* grid = Grid();
     if (Accept && grid && EditCanModify()) {
         const int col = grid->Col(), row = grid->Row();
-        // Writing the current cell reloads this editor before OnCloseUp.
+        // Writing the current cell reloads this editor before OnCloseUp; the
+        // grid's handlers of the reload may free the grid.
+        TComponentGuard gridAlive(grid);
         grid->SetCells(col, row, value);
+        if (!gridAlive) return;
         grid->SetObjects(col, row, object);
+        if (!gridAlive) return;
         grid->DoCloseUp();
     }
 }
@@ -317,8 +328,9 @@ void TVeltraGridInplaceEdit::HandlePickListKeys(WORD& Key, TShiftState Shift) {
 }
 
 void TVeltraGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
     TInplaceEdit::KeyDown(Key, Shift);
-    if (Key == VK_RETURN) OpenPickList();
+    if (alive && Key == VK_RETURN) OpenPickList();
 }
 
 // Key-ups, characters and Alt key-ups go through the pick list's keys
@@ -327,7 +339,9 @@ void TVeltraGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 void TVeltraGridInplaceEdit::WndProc(TMessage& m) {
     if (FEditStyle == esPickList && (m.Msg == WM_KEYUP || m.Msg == WM_CHAR || m.Msg == WM_SYSKEYUP)) {
         WORD key = msg::KeyCode(m.WParam);
-        HandlePickListKeys(key, KeyDataToShiftState(m.LParam));
+        TComponentGuard alive(this);
+        HandlePickListKeys(key, KeyDataToShiftState(m.LParam)); // may close the list: OnCloseUp
+        if (!alive) return;
         msg::SetKeyCode(m.WParam, key);
         if (key != 0 && FPickListVisible && FPickList) {
             m.Result = SendMessageW(FPickList->Handle(), m.Msg, m.WParam, m.LParam);

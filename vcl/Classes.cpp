@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #ifdef _WIN32
@@ -53,6 +54,21 @@ TComponent::~TComponent() {
     // Owned components go last first; each removes itself from our list.
     while (!FComponents.empty()) delete FComponents.back();
     if (FOwner) FOwner->RemoveComponent(this);
+    // What remains registered was taken by code that is waiting for the call
+    // that destroys us to return; it reads the guard then.
+    for (TComponentGuard* guard : FGuards) guard->FComponent = nullptr;
+}
+
+TComponentGuard::TComponentGuard(TComponent* component) : FComponent(component) {
+    if (FComponent) FComponent->FGuards.push_back(this);
+}
+
+TComponentGuard::~TComponentGuard() {
+    if (!FComponent) return;
+    auto& guards = FComponent->FGuards;
+    // Guards nest with the calls that take them: the newest is last.
+    auto it = std::find(guards.rbegin(), guards.rend(), this);
+    if (it != guards.rend()) guards.erase(std::next(it).base());
 }
 
 void TComponent::SetName(const String& value) { FName = value; }

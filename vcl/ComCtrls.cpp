@@ -427,14 +427,17 @@ void TToolBar::CNNotify(TMessage& m) {
     DefaultHandler(m);
 }
 
+// The cancel may run a handler (a drop-down's OnCloseUp) that frees the bar.
 void TToolBar::WMLButtonDown(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
-    DefaultHandler(m);
+    if (alive) DefaultHandler(m);
 }
 
 void TToolBar::WMLButtonDblClk(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
-    DefaultHandler(m);
+    if (alive) DefaultHandler(m);
 }
 
 void TToolBar::WMLButtonUp(TMessage& m) { DefaultHandler(m); }

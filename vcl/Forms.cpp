@@ -193,14 +193,18 @@ void TCustomForm::SetVisible(bool v) {
         ApplyPosition();
     }
     FVisible = true;
+    TComponentGuard alive(this);
     if (OnShow) OnShow(this);
-    if (FHandle && FVisible) ShowWindow(FHandle, SW_SHOW);
+    if (alive && FHandle && FVisible) ShowWindow(FHandle, SW_SHOW);
 }
 
 void TCustomForm::Close() {
     TCloseAction action = TCloseAction::caHide;
+    TComponentGuard alive(this);
     if (OnClose) OnClose(this, action);
-    if (action == TCloseAction::caNone) return;
+    // A handler that freed the form closed it for good; caFree is the way
+    // that leaves the handler's own caller a form to return to.
+    if (!alive || action == TCloseAction::caNone) return;
     if (Application && Application->MainForm() == this) {
         if (action == TCloseAction::caFree)
             Release();
@@ -283,8 +287,11 @@ void TCustomForm::FocusChanged(TWinControl* focused) {
     if (IsDestroying() || focused == FActiveControl || focused == this) return;
     TWinControl* old = FActiveControl;
     FActiveControl = focused;
+    // OnExit may free the form, or the control about to get OnEnter; the
+    // form's notices clear FActiveControl for a control freed.
+    TComponentGuard alive(this);
     if (old && old->OnExit) old->OnExit(old);
-    if (focused && focused == FActiveControl && focused->OnEnter) focused->OnEnter(focused);
+    if (alive && focused && focused == FActiveControl && focused->OnEnter) focused->OnEnter(focused);
 }
 
 void TCustomForm::DefocusControl(TWinControl* c) {

@@ -90,7 +90,10 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TInplaceEdit::KeyPress(Char& Key) {
+    // The grid's OnKeyPress may free the grid, and the editor with it.
+    TComponentGuard alive(this);
     if (FGrid) FGrid->KeyPress(Key);
+    if (!alive) return;
     switch (Key) {
     // Escape and Tab belong to the grid; a cell holds one line.
     case 27:

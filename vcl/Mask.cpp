@@ -123,8 +123,9 @@ void TCustomMaskEdit::CutToClipboard() {
 }
 
 void TCustomMaskEdit::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyPress(Key);
-    if (!IsMasked() || Key == 0) return;
+    if (!alive || !IsMasked() || Key == 0) return;
     const Char c = Key;
     if (c == 3) return;  // Ctrl+C: the native copy
     Key = 0;
@@ -147,8 +148,9 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
 }
 
 void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyDown(Key, Shift);
-    if (!IsMasked() || Key == 0 || !FHandle) return;
+    if (!alive || !IsMasked() || Key == 0 || !FHandle) return;
     const bool shift = (Shift & ssShift) != 0;
     switch (Key) {
     case VK_DELETE:

@@ -119,7 +119,9 @@ void TCustomMemo::WMGetDlgCode(TMessage& m) {
 }
 
 void TCustomMemo::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyPress(Key);
+    if (!alive) return;
     if ((Key == u'\r' && !FWantReturns) || (Key == u'\t' && !FWantTabs)) Key = 0;
 }
 
@@ -251,11 +253,11 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     UpdateCaret();
     // Last: a handler of these may do anything to the control.
     if (notify) {
-        HWND self = FHandle;
+        TComponentGuard alive(this);
         if (maxed) Notify(EN_MAXTEXT);
-        if (!IsWindow(self) || IsDestroying()) return true;
+        if (!alive || !FHandle) return true;
         Notify(EN_UPDATE);
-        if (!IsWindow(self) || IsDestroying()) return true;
+        if (!alive || !FHandle) return true;
         Notify(EN_CHANGE);
     }
     return true;

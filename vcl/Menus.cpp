@@ -333,8 +333,7 @@ TPopupMenu::~TPopupMenu() {
     const bool shown = Showing();
     if (shown) {
         // Destroyed by a handler while the menu is shown: close it; the
-        // running Popup sees the flag and returns without touching us.
-        *FDestroyedFlag = true;
+        // running Popup sees its guard cleared and returns without touching us.
         EndMenu();
     }
     SetPopupComponent(nullptr);
@@ -365,7 +364,10 @@ void TPopupMenu::Popup(int X, int Y) {
     // at a time, and a rebuild now would pull the items from under it.
     if (Showing()) return;
     FPopupPoint = POINT{X, Y};
+    // OnPopup, and every handler the menu loop runs, may free the menu.
+    TComponentGuard alive(this);
     DoPopup(this);
+    if (!alive) return;
 
     HWND owner = MenuWindow();
     TMenuItem* chosen = nullptr;
@@ -380,11 +382,9 @@ void TPopupMenu::Popup(int X, int Y) {
         case TPopupAlignment::paCenter: flags |= TPM_CENTERALIGN; break;
         }
 
-        bool destroyed = false;
-        FDestroyedFlag = &destroyed;
         FHandle = native.Handle;
         UINT command = static_cast<UINT>(TrackPopupMenu(native.Handle, flags, X, Y, 0, owner, nullptr));
-        if (destroyed) {
+        if (!alive) {
             // The native menu still goes with `native`. The last menu's owner
             // window, which its destructor had to leave to the running loop,
             // goes now.
@@ -394,7 +394,6 @@ void TPopupMenu::Popup(int X, int Y) {
             }
             return;
         }
-        FDestroyedFlag = nullptr;
         FHandle = nullptr;
         chosen = native.ItemOfCommand(command);
     }

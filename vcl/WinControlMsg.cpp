@@ -123,9 +123,11 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     m.Result = 1;
 }
 
+// OnExit and OnEnter run from here and may free the control.
 void TWinControl::WMSetFocus(TMessage& m) {
+    TComponentGuard alive(this);
     if (TCustomForm* form = GetParentForm(this); form && form != this) form->FocusChanged(FocusOwner());
-    if (FHandle) DefaultHandler(m);
+    if (alive && FHandle) DefaultHandler(m);
 }
 
 void TWinControl::WMKillFocus(TMessage& m) { DefaultHandler(m); }
@@ -146,28 +148,27 @@ void TWinControl::WMSetCursor(TMessage& m) { DefaultHandler(m); }
 // that do not ask for tabs), then the default handling with the key as
 // KeyDown left it. A key KeyDown consumes still produces its WM_CHAR (the
 // character is KeyPress's to refuse); a shortcut or a focus move does not.
+// A handler (a shortcut's action, KeyDown's) may free the control or its
+// form: each step after one checks the guard before touching either.
 void TWinControl::DoKeyDown(TMessage& m) {
     WORD key = msg::KeyCode(m.WParam);
     TShiftState shift = KeyDataToShiftState(m.LParam);
     HWND self = FHandle;
+    m.Result = 0;
+    TComponentGuard alive(this);
     TCustomForm* form = GetParentForm(this);
     if (form && form->IsShortCut(key, shift)) {
         DiscardPendingChar(self);
-        m.Result = 0;
         return;
     }
     KeyDown(key, shift);
-    if (key == 0 || !FHandle || IsDestroying()) {
-        m.Result = 0;
-        return;
-    }
+    if (!alive || key == 0 || !FHandle || IsDestroying()) return;
     if (key == VK_TAB && form && !(shift & (ssCtrl | ssAlt))) {
         MSG km{FHandle, m.Msg, key, m.LParam, 0, {0, 0}};
         LRESULT code = Perform(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&km));
         if (!(code & DLGC_WANTTAB)) {
             DiscardPendingChar(self);
             form->SelectNext(this, !(shift & ssShift));
-            m.Result = 0;
             return;
         }
     }
@@ -180,8 +181,9 @@ void TWinControl::WMSysKeyDown(TMessage& m) { DoKeyDown(m); }
 
 void TWinControl::WMKeyUp(TMessage& m) {
     WORD key = msg::KeyCode(m.WParam);
+    TComponentGuard alive(this);
     KeyUp(key, KeyDataToShiftState(m.LParam));
-    if (key == 0 || !FHandle) {
+    if (!alive || key == 0 || !FHandle) {
         m.Result = 0;
         return;
     }
@@ -193,8 +195,9 @@ void TWinControl::WMSysKeyUp(TMessage& m) { WMKeyUp(m); }
 
 void TWinControl::WMChar(TMessage& m) {
     Char key = static_cast<Char>(msg::KeyCode(m.WParam));
+    TComponentGuard alive(this);
     KeyPress(key);
-    if (key == 0 || !FHandle) {
+    if (!alive || key == 0 || !FHandle) {
         m.Result = 0;
         return;
     }
