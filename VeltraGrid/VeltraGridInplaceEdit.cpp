@@ -84,7 +84,7 @@ void TVeltraGridInplaceEdit::BoundsChanged() {
         else
             r.right -= FButtonWidth;
     }
-    SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
     if (SysLocale.FarEast) SetImeCompositionWindow(Font(), r.left, r.top);
 }
@@ -206,7 +206,7 @@ void TVeltraGridInplaceEdit::WMKillFocus(TMessage& m) {
         SetImeName(Screen->DefaultIme());
         SetImeMode(TImeMode::imDontCare);
         TInplaceEdit::WMKillFocus(m);
-        HWND focused = reinterpret_cast<HWND>(m.WParam);
+        HWND focused = msg::FocusWindow(m.WParam);
         TVeltraGrid* grid = Grid();
         if (!grid || !grid->HandleAllocated() || focused != grid->Handle())
             ActivateKeyboardLayout(Screen->DefaultKbLayout(), KLF_ACTIVATE);

@@ -251,7 +251,7 @@ void TCustomForm::WMClose(TMessage& m) {
 // control, or the first one in tab order.
 void TCustomForm::WMActivate(TMessage& m) {
     DefaultHandler(m);
-    if (LOWORD(m.WParam) == WA_INACTIVE || HIWORD(m.WParam) != 0) return;
+    if (msg::ActivateState(m.WParam) == WA_INACTIVE || msg::ActivateMinimized(m.WParam)) return;
     TWinControl* target = FActiveControl;
     if (!target || !target->CanFocus() || !target->HandleAllocated()) {
         target = nullptr;

@@ -1,8 +1,6 @@
 // TCustomGrid: keyboard, mouse, focus, scrolling and the editor's
 // notifications. Each handler changes the grid's state; painting follows
 // from the invalidation that the state changes cause.
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "vcl/Grids.h"
@@ -221,7 +219,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
 }
 
 void TCustomGrid::WMSetCursor(TMessage& m) {
-    if (LOWORD(m.LParam) == HTCLIENT && FGridState == TGridState::gsNormal && FHandle) {
+    if (msg::HitTestCode(m.LParam) == HTCLIENT && FGridState == TGridState::gsNormal && FHandle) {
         POINT p;
         GetCursorPos(&p);
         ::ScreenToClient(FHandle, &p);
@@ -239,7 +237,7 @@ void TCustomGrid::WMSetCursor(TMessage& m) {
 void TCustomGrid::WMMouseWheel(TMessage& m) {
     m.Result = 0;
     TComponentGuard alive(this);
-    FWheelDelta += GET_WHEEL_DELTA_WPARAM(m.WParam);
+    FWheelDelta += msg::WheelDelta(m.WParam);
     while (FWheelDelta >= WHEEL_DELTA) {
         FWheelDelta -= WHEEL_DELTA;
         MoveCurrent(Col(), Row() - 1, false);
@@ -255,12 +253,12 @@ void TCustomGrid::WMMouseWheel(TMessage& m) {
 // ---------------------------------------------------------------- scrolling
 
 void TCustomGrid::WMVScroll(TMessage& m) {
-    ScrollMessage(SB_VERT, LOWORD(m.WParam));
+    ScrollMessage(SB_VERT, msg::ScrollCode(m.WParam));
     m.Result = 0;
 }
 
 void TCustomGrid::WMHScroll(TMessage& m) {
-    ScrollMessage(SB_HORZ, LOWORD(m.WParam));
+    ScrollMessage(SB_HORZ, msg::ScrollCode(m.WParam));
     m.Result = 0;
 }
 

@@ -38,7 +38,7 @@ void TInplaceEdit::Move(const RECT& r) {
 void TInplaceEdit::BoundsChanged() {
     if (!FHandle) return;
     RECT r{2, 2, Width() - 2, Height()};
-    SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
 }
 

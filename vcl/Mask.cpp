@@ -193,8 +193,8 @@ void TCustomMaskEdit::WndProc(TMessage& m) {
     case WM_SETTEXT:
         if (FWritingMask == 0 && m.LParam) {
             // Text from outside the mask logic: fitted first.
-            const String fitted = FMask.FitText(FromW(reinterpret_cast<const wchar_t*>(m.LParam)));
-            m.LParam = reinterpret_cast<LPARAM>(WStr(fitted));
+            const String fitted = FMask.FitText(String(msg::TextIn(m.LParam)));
+            m.LParam = msg::PackTextIn(WStr(fitted));
             TCustomEdit::WndProc(m);
             return;
         }

@@ -312,7 +312,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
     switch (m.Msg) {
     case WM_GETTEXTLENGTH: m.Result = FBuffer.Length(); return true;
     case WM_GETTEXT: {
-        auto* out = reinterpret_cast<Char*>(m.LParam);
+        auto* out = msg::TextOut(m.LParam);
         const int room = static_cast<int>(std::min<WPARAM>(m.WParam, static_cast<WPARAM>(TTextBuffer::MaxLength)));
         if (!out || room <= 0) {
             m.Result = 0;
@@ -325,7 +325,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     }
     case WM_SETTEXT: {
-        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        const auto* text = msg::TextIn(m.LParam);
         try {
             AssignText(text ? String(text) : String());
             m.Result = TRUE;
@@ -335,8 +335,8 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     }
     case EM_GETSEL: {
-        if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = static_cast<DWORD>(SelMin());
-        if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = static_cast<DWORD>(SelMax());
+        if (m.WParam) *msg::Out<DWORD>(m.WParam) = static_cast<DWORD>(SelMin());
+        if (m.LParam) *msg::Out<DWORD>(m.LParam) = static_cast<DWORD>(SelMax());
         m.Result = msg::PackSelection(SelMin(), SelMax());
         return true;
     }
@@ -345,7 +345,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         m.Result = TRUE; // as the native control answers
         return true;
     case EM_REPLACESEL: {
-        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        const auto* text = msg::TextIn(m.LParam);
         ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(), TEditKind::Other,
                      m.WParam ? TUndoMode::Record : TUndoMode::Forget);
         m.Result = TRUE;

@@ -57,15 +57,7 @@ LRESULT CALLBACK VclWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         result = CallWindowProcW(c->FDefWndProc ? c->FDefWndProc : DefWindowProcW, h, msg, wp, lp);
     } else {
         TMessage m{msg, wp, lp, 0};
-        if (Application) {
-            Application->Guard([&] { c->WndProc(m); });
-        } else {
-            // Only while the program ends: nothing is left to report to.
-            try {
-                c->WndProc(m);
-            } catch (...) {
-            }
-        }
+        GuardWindowMessage([&] { c->WndProc(m); });
         result = m.Result;
     }
     if (msg == WM_NCDESTROY) {

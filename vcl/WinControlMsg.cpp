@@ -82,7 +82,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
 
 void TWinControl::PaintHandler(TMessage& m) {
     if (m.WParam) {
-        PaintWindow(reinterpret_cast<HDC>(m.WParam));
+        PaintWindow(msg::DC(m.WParam));
     } else {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(FHandle, &ps);
@@ -119,7 +119,7 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     if (!FBrush) FBrush = CreateSolidBrush(ColorToRGB(FColor));
     RECT r;
     GetClientRect(FHandle, &r);
-    FillRect(reinterpret_cast<HDC>(m.WParam), &r, FBrush);
+    FillRect(msg::DC(m.WParam), &r, FBrush);
     m.Result = 1;
 }
 
@@ -165,7 +165,7 @@ void TWinControl::DoKeyDown(TMessage& m) {
     if (!alive || key == 0 || !FHandle || IsDestroying()) return;
     if (key == VK_TAB && form && !(shift & (ssCtrl | ssAlt))) {
         MSG km{FHandle, m.Msg, key, m.LParam, 0, {0, 0}};
-        LRESULT code = Perform(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&km));
+        LRESULT code = Perform(WM_GETDLGCODE, key, msg::PackDialogMessage(&km));
         if (!(code & DLGC_WANTTAB)) {
             DiscardPendingChar(self);
             form->SelectNext(this, !(shift & ssShift));
@@ -234,7 +234,7 @@ void TWinControl::WMCommand(TMessage& m) {
 }
 
 void TWinControl::WMNotify(TMessage& m) {
-    auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    auto* hdr = msg::NotifyHeader(m.LParam);
     if (TWinControl* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr; child && child != this) {
         m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
         return;
@@ -243,7 +243,7 @@ void TWinControl::WMNotify(TMessage& m) {
 }
 
 void TWinControl::WMCtlColor(TMessage& m) {
-    if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(m.LParam)); child && child != this) {
+    if (TWinControl* child = FromHandle(msg::CtlColorWindow(m.LParam)); child && child != this) {
         m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
         return;
     }
@@ -253,10 +253,10 @@ void TWinControl::WMCtlColor(TMessage& m) {
 void TWinControl::WMOwnerDraw(TMessage& m) {
     TWinControl* child = nullptr;
     if (m.Msg == WM_DRAWITEM) {
-        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+        auto* dis = msg::DrawItem(m.LParam);
         if (dis && dis->CtlType != ODT_MENU) child = FromHandle(dis->hwndItem);
     } else {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+        auto* mis = msg::MeasureItem(m.LParam);
         if (mis && mis->CtlType != ODT_MENU && FHandle) child = FromHandle(GetDlgItem(FHandle, mis->CtlID));
     }
     if (child && child != this) {
@@ -270,7 +270,7 @@ void TWinControl::CNCommand(TMessage& m) { DefaultHandler(m); }
 void TWinControl::CNNotify(TMessage& m) { DefaultHandler(m); }
 
 void TWinControl::CNCtlColor(TMessage& m) {
-    HDC dc = reinterpret_cast<HDC>(m.WParam);
+    HDC dc = msg::DC(m.WParam);
     SetTextColor(dc, ColorToRGB(FFont.Color()));
     SetBkColor(dc, ColorToRGB(FColor));
     if (!FBrush) FBrush = CreateSolidBrush(ColorToRGB(FColor));
