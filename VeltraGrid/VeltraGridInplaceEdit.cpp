@@ -1,9 +1,31 @@
 #include "VeltraGrid/VeltraGridInplaceEdit.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "VeltraGrid/VeltraGrid.h"
 #include "vcl/Forms.h"
+
+namespace {
+
+// The text's margin inside the editor: from its left, top and right edges
+// (the right one before the button, when there is one), in pixels.
+constexpr int kTextMargin = 2;
+// The ellipsis button's three dots: square, an eighth of the button's width
+// (one pixel at least), one dot's width apart; the middle one a pixel up and
+// left of the button's centre, all three a pixel down and right while the
+// button is pressed.
+constexpr int kButtonPerDot = 8;
+constexpr int kMinDotSize = 1;
+constexpr int kDotPitch = 2;
+constexpr int kCentreShift = 1;
+constexpr int kPressedShift = 1;
+// The pick list's row height until its window measures the font's, and the
+// height it gets beyond its rows, for its border and a margin.
+constexpr int kPickListItemHeight = 11;
+constexpr int kPickListExtraHeight = 4;
+
+} // namespace
 
 const TClassInfo TVeltraGridInplaceEdit::StaticClass{u"TVeltraGridInplaceEdit", &TInplaceEdit::StaticClass};
 
@@ -77,10 +99,10 @@ void TVeltraGridInplaceEdit::UpdateContents() {
 
 void TVeltraGridInplaceEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
-    RECT r{2, 2, Width() - 2, Height()};
+    RECT r{kTextMargin, kTextMargin, Width() - kTextMargin, Height()};
     if (FEditStyle != esSimple) {
         if (Grid() && Grid()->UseRightToLeftAlignment())
-            r.left += FButtonWidth - 2;
+            r.left += FButtonWidth - kTextMargin;
         else
             r.right -= FButtonWidth;
     }
@@ -110,14 +132,13 @@ void TVeltraGridInplaceEdit::PaintWindow(HDC dc) {
             UINT flags = BF_RECT | BF_MIDDLE;
             if (FButtonPressed) flags |= BF_FLAT;
             DrawEdge(dc, &r, EDGE_RAISED, flags);
-            const int d = FButtonPressed ? 1 : 0;
-            const int x = (r.right - r.left) / 2 + r.left - 1 + d;
-            const int y = (r.bottom - r.top) / 2 + r.top - 1 + d;
-            int s = FButtonWidth / 8;
-            if (s == 0) s = 1;
+            const int d = FButtonPressed ? kPressedShift : 0;
+            const int x = (r.right - r.left) / 2 + r.left - kCentreShift + d;
+            const int y = (r.bottom - r.top) / 2 + r.top - kCentreShift + d;
+            const int s = std::max(kMinDotSize, FButtonWidth / kButtonPerDot);
             PatBlt(dc, x, y, s, s, BLACKNESS);
-            PatBlt(dc, x - 2 * s, y, s, s, BLACKNESS);
-            PatBlt(dc, x + 2 * s, y, s, s, BLACKNESS);
+            PatBlt(dc, x - kDotPitch * s, y, s, s, BLACKNESS);
+            PatBlt(dc, x + kDotPitch * s, y, s, s, BLACKNESS);
         }
         ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
     }
@@ -227,7 +248,7 @@ void TVeltraGridInplaceEdit::PreparePickList() {
         FPickList->SetParent(this);
         FPickList->OnMouseUp = TMouseEvent(this, &TVeltraGridInplaceEdit::PickListMouseUp);
         FPickList->SetIntegralHeight(true);
-        FPickList->SetItemHeight(11);
+        FPickList->SetItemHeight(kPickListItemHeight);
     }
     FActiveList = FPickList;
     FPickList->Items().Clear();
@@ -251,7 +272,7 @@ void TVeltraGridInplaceEdit::OpenPickList() {
     }
     int rows = grid->DropDownCount();
     if (count < rows) rows = count;
-    list->SetHeight(list->ItemHeight() * rows + 4);
+    list->SetHeight(list->ItemHeight() * rows + kPickListExtraHeight);
     list->SetItemIndex(list->Items().IndexOf(cellText));
     // Never narrower than the editor; as wide as the widest item, no margin.
     int width = list->ClientWidth();
