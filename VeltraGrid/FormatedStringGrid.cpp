@@ -30,8 +30,11 @@ String TFormatedStringGrid::GetEditMask(int ACol, int ARow) {
     return result;
 }
 
+// OnKeyPress first; it may free the grid.
 void TFormatedStringGrid::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TStringGrid::KeyPress(Key);
+    if (!alive) return;
     switch (FFormatKind) {
     case fkInteger: FilterIntegerKey(Key); break;
     case fkFloat: FilterFloatKey(Key); break;

@@ -1,9 +1,31 @@
 #include "VeltraGrid/VeltraGridInplaceEdit.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "VeltraGrid/VeltraGrid.h"
 #include "vcl/Forms.h"
+
+namespace {
+
+// The text's margin inside the editor: from its left, top and right edges
+// (the right one before the button, when there is one), in pixels.
+constexpr int kTextMargin = 2;
+// The ellipsis button's three dots: square, an eighth of the button's width
+// (one pixel at least), one dot's width apart; the middle one a pixel up and
+// left of the button's centre, all three a pixel down and right while the
+// button is pressed.
+constexpr int kButtonPerDot = 8;
+constexpr int kMinDotSize = 1;
+constexpr int kDotPitch = 2;
+constexpr int kCentreShift = 1;
+constexpr int kPressedShift = 1;
+// The pick list's row height until its window measures the font's, and the
+// height it gets beyond its rows, for its border and a margin.
+constexpr int kPickListItemHeight = 11;
+constexpr int kPickListExtraHeight = 4;
+
+} // namespace
 
 const TClassInfo TVeltraGridInplaceEdit::StaticClass{u"TVeltraGridInplaceEdit", &TInplaceEdit::StaticClass};
 
@@ -77,20 +99,22 @@ void TVeltraGridInplaceEdit::UpdateContents() {
 
 void TVeltraGridInplaceEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
-    RECT r{2, 2, Width() - 2, Height()};
+    RECT r{kTextMargin, kTextMargin, Width() - kTextMargin, Height()};
     if (FEditStyle != esSimple) {
         if (Grid() && Grid()->UseRightToLeftAlignment())
-            r.left += FButtonWidth - 2;
+            r.left += FButtonWidth - kTextMargin;
         else
             r.right -= FButtonWidth;
     }
-    SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
     if (SysLocale.FarEast) SetImeCompositionWindow(Font(), r.left, r.top);
 }
 
 void TVeltraGridInplaceEdit::Change() {
+    TComponentGuard alive(this);
     TInplaceEdit::Change();
+    if (!alive) return;
     TVeltraGrid* grid = Grid();
     if (grid && grid->FOnChangeInplaceEditor) grid->FOnChangeInplaceEditor(this);
 }
@@ -108,14 +132,13 @@ void TVeltraGridInplaceEdit::PaintWindow(HDC dc) {
             UINT flags = BF_RECT | BF_MIDDLE;
             if (FButtonPressed) flags |= BF_FLAT;
             DrawEdge(dc, &r, EDGE_RAISED, flags);
-            const int d = FButtonPressed ? 1 : 0;
-            const int x = (r.right - r.left) / 2 + r.left - 1 + d;
-            const int y = (r.bottom - r.top) / 2 + r.top - 1 + d;
-            int s = FButtonWidth / 8;
-            if (s == 0) s = 1;
+            const int d = FButtonPressed ? kPressedShift : 0;
+            const int x = (r.right - r.left) / 2 + r.left - kCentreShift + d;
+            const int y = (r.bottom - r.top) / 2 + r.top - kCentreShift + d;
+            const int s = std::max(kMinDotSize, FButtonWidth / kButtonPerDot);
             PatBlt(dc, x, y, s, s, BLACKNESS);
-            PatBlt(dc, x - 2 * s, y, s, s, BLACKNESS);
-            PatBlt(dc, x + 2 * s, y, s, s, BLACKNESS);
+            PatBlt(dc, x - kDotPitch * s, y, s, s, BLACKNESS);
+            PatBlt(dc, x + kDotPitch * s, y, s, s, BLACKNESS);
         }
         ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
     }
@@ -127,7 +150,10 @@ void TVeltraGridInplaceEdit::WMPaint(TMessage& m) { PaintHandler(m); }
 
 // ---------------------------------------------------------------- mouse
 
+// Closing the list fires OnCloseUp, the button OnEditButtonClick: either
+// handler may free the grid and the editor with it.
 void TVeltraGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TComponentGuard alive(this);
     if (Button == TMouseButton::mbLeft && FEditStyle != esSimple && IsOverButton(POINT{X, Y})) {
         if (FPickListVisible) {
             ClosePickList(false);
@@ -140,7 +166,7 @@ void TVeltraGridInplaceEdit::MouseDown(TMouseButton Button, TShiftState Shift, i
     } else if (FPickListVisible) {
         ClosePickList(false);
     }
-    TInplaceEdit::MouseDown(Button, Shift, X, Y);
+    if (alive) TInplaceEdit::MouseDown(Button, Shift, X, Y);
 }
 
 void TVeltraGridInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
@@ -154,14 +180,16 @@ void TVeltraGridInplaceEdit::MouseMove(TShiftState Shift, int X, int Y) {
 void TVeltraGridInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     const bool wasPressed = FButtonPressed;
     EndButtonTracking();
+    TComponentGuard alive(this);
     if (Button == TMouseButton::mbLeft && FEditStyle == esEllipsis && wasPressed && Grid())
         Grid()->DoEditButtonClick();
-    TInplaceEdit::MouseUp(Button, Shift, X, Y);
+    if (alive) TInplaceEdit::MouseUp(Button, Shift, X, Y);
 }
 
 void TVeltraGridInplaceEdit::DblClick() {
+    TComponentGuard alive(this);
     if (FEditStyle == esEllipsis && Grid()) Grid()->DoEditButtonClick();
-    TInplaceEdit::DblClick();
+    if (alive) TInplaceEdit::DblClick();
 }
 
 // A double-click on the button is dropped whole: neither a press nor a
@@ -199,7 +227,7 @@ void TVeltraGridInplaceEdit::WMKillFocus(TMessage& m) {
         SetImeName(Screen->DefaultIme());
         SetImeMode(TImeMode::imDontCare);
         TInplaceEdit::WMKillFocus(m);
-        HWND focused = reinterpret_cast<HWND>(m.WParam);
+        HWND focused = msg::FocusWindow(m.WParam);
         TVeltraGrid* grid = Grid();
         if (!grid || !grid->HandleAllocated() || focused != grid->Handle())
             ActivateKeyboardLayout(Screen->DefaultKbLayout(), KLF_ACTIVATE);
@@ -220,7 +248,7 @@ void TVeltraGridInplaceEdit::PreparePickList() {
         FPickList->SetParent(this);
         FPickList->OnMouseUp = TMouseEvent(this, &TVeltraGridInplaceEdit::PickListMouseUp);
         FPickList->SetIntegralHeight(true);
-        FPickList->SetItemHeight(11);
+        FPickList->SetItemHeight(kPickListItemHeight);
     }
     FActiveList = FPickList;
     FPickList->Items().Clear();
@@ -244,7 +272,7 @@ void TVeltraGridInplaceEdit::OpenPickList() {
     }
     int rows = grid->DropDownCount();
     if (count < rows) rows = count;
-    list->SetHeight(list->ItemHeight() * rows + 4);
+    list->SetHeight(list->ItemHeight() * rows + kPickListExtraHeight);
     list->SetItemIndex(list->Items().IndexOf(cellText));
     // Never narrower than the editor; as wide as the widest item, no margin.
     int width = list->ClientWidth();
@@ -286,9 +314,13 @@ void TVeltraGridInplaceEdit::ClosePickList(bool Accept) {
     TVeltraGrid* grid = Grid();
     if (Accept && grid && EditCanModify()) {
         const int col = grid->Col(), row = grid->Row();
-        // Writing the current cell reloads this editor before OnCloseUp.
+        // Writing the current cell reloads this editor before OnCloseUp; the
+        // grid's handlers of the reload may free the grid.
+        TComponentGuard gridAlive(grid);
         grid->SetCells(col, row, value);
+        if (!gridAlive) return;
         grid->SetObjects(col, row, object);
+        if (!gridAlive) return;
         grid->DoCloseUp();
     }
 }
@@ -317,8 +349,9 @@ void TVeltraGridInplaceEdit::HandlePickListKeys(WORD& Key, TShiftState Shift) {
 }
 
 void TVeltraGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
     TInplaceEdit::KeyDown(Key, Shift);
-    if (Key == VK_RETURN) OpenPickList();
+    if (alive && Key == VK_RETURN) OpenPickList();
 }
 
 // Key-ups, characters and Alt key-ups go through the pick list's keys
@@ -327,7 +360,9 @@ void TVeltraGridInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 void TVeltraGridInplaceEdit::WndProc(TMessage& m) {
     if (FEditStyle == esPickList && (m.Msg == WM_KEYUP || m.Msg == WM_CHAR || m.Msg == WM_SYSKEYUP)) {
         WORD key = msg::KeyCode(m.WParam);
-        HandlePickListKeys(key, KeyDataToShiftState(m.LParam));
+        TComponentGuard alive(this);
+        HandlePickListKeys(key, KeyDataToShiftState(m.LParam)); // may close the list: OnCloseUp
+        if (!alive) return;
         msg::SetKeyCode(m.WParam, key);
         if (key != 0 && FPickListVisible && FPickList) {
             m.Result = SendMessageW(FPickList->Handle(), m.Msg, m.WParam, m.LParam);

@@ -70,7 +70,9 @@ void TVeltraGridPopupListbox::KeyPress(Char& Key) {
 }
 
 void TVeltraGridPopupListbox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TComponentGuard alive(this);
     TCustomListBox::MouseUp(Button, Shift, X, Y);
+    if (!alive) return;
     if (TVeltraGridInplaceEdit* editor = Editor())
         editor->ClosePickList(X >= 0 && X < Width() && Y >= 0 && Y < Height());
 }

@@ -3,16 +3,8 @@
 #include "vcl/FormReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <limits>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
 
 const TClassInfo TObject::StaticClass{u"TObject", nullptr};
 const TClassInfo& TObject::ClassType() const { return StaticClass; }
@@ -51,6 +43,21 @@ TComponent::~TComponent() {
     // Owned components go last first; each removes itself from our list.
     while (!FComponents.empty()) delete FComponents.back();
     if (FOwner) FOwner->RemoveComponent(this);
+    // What remains registered was taken by code that is waiting for the call
+    // that destroys us to return; it reads the guard then.
+    for (TComponentGuard* guard : FGuards) guard->FComponent = nullptr;
+}
+
+TComponentGuard::TComponentGuard(TComponent* component) : FComponent(component) {
+    if (FComponent) FComponent->FGuards.push_back(this);
+}
+
+TComponentGuard::~TComponentGuard() {
+    if (!FComponent) return;
+    auto& guards = FComponent->FGuards;
+    // Guards nest with the calls that take them: the newest is last.
+    auto it = std::find(guards.rbegin(), guards.rend(), this);
+    if (it != guards.rend()) guards.erase(std::next(it).base());
 }
 
 void TComponent::SetName(const String& value) { FName = value; }
@@ -331,159 +338,10 @@ void TStringList::Changed() {
 
 // ---------------------------------------------------------------- files
 
-namespace {
-
-// The first line is the message as it has always read ("Cannot open file
-// <name>"), the reason follows on a line of its own.
-[[noreturn]] void FileError(const char16_t* what, const String& fileName, const String& reason) {
-    throw EFOpenError(String(what) + u" " + fileName + u"\n" + reason);
-}
-
-const char16_t* const kIsFolder = u"It is a folder, not a file.";
-const char16_t* const kIsDevice = u"It is a device, not a file.";
-const char16_t* const kTooLargeForMemory = u"There is not enough memory to hold it.";
-
-// Appends what `read(buffer, size)` gives until it gives 0. More than
-// `maxSize` bytes (a file that grew after its size was taken) ends with no
-// value; a failed read calls `readFailed`, which raises.
-template <typename Read, typename Fail>
-std::optional<std::vector<uint8_t>> ReadAll(uint64_t expected, uint64_t maxSize, Read read, Fail readFailed) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.reserve(static_cast<size_t>(expected));
-    } catch (const std::exception&) {
-        readFailed(kTooLargeForMemory);
-    }
-    uint8_t buffer[65536];
-    for (;;) {
-        size_t n = read(buffer, sizeof buffer);
-        if (n == 0) break;
-        if (bytes.size() + n > maxSize) return std::nullopt;
-        try {
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        } catch (const std::exception&) {
-            readFailed(kTooLargeForMemory);
-        }
-    }
-    return bytes;
-}
-
-#ifdef _WIN32
-
-// The system's wording for an error code, as a sentence of its own.
-String SystemMessage(DWORD code) {
-    String text = SysErrorMessage(code);
-    return text.empty() ? u"System error " + IntToStr(static_cast<int64_t>(code)) + u"." : text;
-}
-
-// The name to hand to CreateFileW. Without the "\\\\?\\" form the file
-// functions refuse full paths of MAX_PATH characters and more (a short
-// relative name in a deep folder too); that form takes only a full path with
-// backslashes, hence the normalisation first.
-std::wstring SystemPath(const String& fileName) {
-    std::wstring name(WStr(fileName));
-    if (name.rfind(L"\\\\?\\", 0) == 0 || name.rfind(L"\\\\.\\", 0) == 0) return name;
-    DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    if (needed < MAX_PATH) return name;
-    std::wstring full(needed, L'\0');
-    DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return name;
-    full.resize(length);
-    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
-#endif
-
-} // namespace
-
-std::optional<std::vector<uint8_t>> ReadFileBytesUpTo(const String& fileName, uint64_t maxSize) {
-    const char16_t* cannotOpen = u"Cannot open file";
-    const char16_t* cannotRead = u"Cannot read file";
-#ifdef _WIN32
-    const std::wstring path = SystemPath(fileName);
-    // Others may go on writing the file (a log being viewed), not delete it.
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        // Windows refuses to open a folder as a file with "access denied".
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            FileError(cannotOpen, fileName, kIsFolder);
-        FileError(cannotOpen, fileName, SystemMessage(code));
-    }
-    struct Closer {
-        HANDLE H;
-        ~Closer() { CloseHandle(H); }
-    } closer{h};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        FileError(cannotOpen, fileName, kIsFolder);
-    // A console, pipe or port would block the reader until it closes.
-    if (GetFileType(h) != FILE_TYPE_DISK) FileError(cannotOpen, fileName, kIsDevice);
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size)) FileError(cannotRead, fileName, SystemMessage(GetLastError()));
-    if (static_cast<uint64_t>(size.QuadPart) > maxSize) return std::nullopt;
-    return ReadAll(
-        static_cast<uint64_t>(size.QuadPart), maxSize,
-        [&](uint8_t* buffer, size_t capacity) -> size_t {
-            DWORD got = 0;
-            if (!ReadFile(h, buffer, static_cast<DWORD>(capacity), &got, nullptr))
-                FileError(cannotRead, fileName, SystemMessage(GetLastError()));
-            return got;
-        },
-        [&](const String& reason) { FileError(cannotRead, fileName, reason); });
-#else
-    FILE* f = std::fopen(StringToUtf8(fileName).c_str(), "rb");
-    if (!f) FileError(cannotOpen, fileName, Utf8ToString(std::strerror(errno)) + u".");
-    struct Closer {
-        FILE* F;
-        ~Closer() { std::fclose(F); }
-    } closer{f};
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0) FileError(cannotRead, fileName, Utf8ToString(std::strerror(errno)) + u".");
-    if (S_ISDIR(st.st_mode)) FileError(cannotOpen, fileName, kIsFolder);
-    if (!S_ISREG(st.st_mode)) FileError(cannotOpen, fileName, kIsDevice);
-    if (static_cast<uint64_t>(st.st_size) > maxSize) return std::nullopt;
-    return ReadAll(
-        static_cast<uint64_t>(st.st_size), maxSize,
-        [&](uint8_t* buffer, size_t capacity) -> size_t {
-            size_t got = std::fread(buffer, 1, capacity, f);
-            if (got == 0 && std::ferror(f)) FileError(cannotRead, fileName, Utf8ToString(std::strerror(errno)) + u".");
-            return got;
-        },
-        [&](const String& reason) { FileError(cannotRead, fileName, reason); });
-#endif
-}
+// How a file is opened and read, and how letter case is folded, is the
+// platform's: ClassesWin.cpp for Windows, ClassesNative.cpp for native
+// builds.
 
 std::vector<uint8_t> ReadFileBytes(const String& fileName) {
     return *ReadFileBytesUpTo(fileName, std::numeric_limits<uint64_t>::max());
-}
-
-// ---------------------------------------------------------------- text compare
-
-#ifndef _WIN32
-static char32_t SimpleFold(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 32;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;         // Latin-1
-    if (c >= 0x100 && c <= 0x17F && (c & 1)) return c - 1;             // Latin Extended-A (mostly)
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;         // Greek
-    if (c >= 0x430 && c <= 0x44F) return c - 32;                       // Cyrillic
-    if (c >= 0x450 && c <= 0x45F) return c - 80;
-    return c;
-}
-#endif
-
-bool SameText(StringView a, StringView b) {
-#ifdef _WIN32
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, reinterpret_cast<const wchar_t*>(a.data()),
-                          static_cast<int>(a.size()), reinterpret_cast<const wchar_t*>(b.data()),
-                          static_cast<int>(b.size())) == CSTR_EQUAL;
-#else
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (SimpleFold(a[i]) != SimpleFold(b[i])) return false;
-    return true;
-#endif
 }

@@ -65,6 +65,45 @@ class TPersistent : public TObject {
 
 enum class TOperation { opInsert, opRemove };
 
+class TComponent;
+
+// A reference to a component that the component's destructor clears. Code
+// that fires an event whose handler may free the component (closing a dialog
+// from a key press, replacing a grid) takes one first and, once the handler
+// has returned, touches the component again only while the guard is alive:
+//
+//     TComponentGuard alive(this);
+//     KeyDown(key, shift);
+//     if (!alive) return;
+//
+// A guard lives on the stack of the code that fires the event; it cannot be
+// copied, and it unregisters itself when it goes.
+class TComponentGuard {
+public:
+    explicit TComponentGuard(TComponent* component);
+    ~TComponentGuard();
+    TComponentGuard(const TComponentGuard&) = delete;
+    TComponentGuard& operator=(const TComponentGuard&) = delete;
+
+    // False once the component has been destroyed (or if there was none).
+    bool Alive() const { return FComponent != nullptr; }
+    explicit operator bool() const { return Alive(); }
+    TComponent* Get() const { return FComponent; }
+
+private:
+    friend class TComponent;
+    TComponent* FComponent;
+};
+
+// A guard typed as the component it watches: null once that is destroyed.
+template <class T>
+class TWeakRef : public TComponentGuard {
+public:
+    explicit TWeakRef(T* component) : TComponentGuard(component) {}
+    T* Get() const { return static_cast<T*>(TComponentGuard::Get()); }
+    T* operator->() const { return Get(); }
+};
+
 enum TComponentStateFlag : uint32_t {
     csLoading = 1,
     csReading = 2,
@@ -131,6 +170,10 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     uint32_t FComponentState = 0;
+
+    // The guards watching this component, cleared by the destructor.
+    std::vector<TComponentGuard*> FGuards;
+    friend class TComponentGuard;
 
     void RemoveNotification(TComponent* component);
 };

@@ -377,7 +377,7 @@ void TToolBar::WndProc(TMessage& m) {
         DefaultHandler(m);
         // Both forms of the message start with the window's new rectangle,
         // which becomes the client rectangle.
-        auto* r = reinterpret_cast<RECT*>(m.LParam);
+        auto* r = msg::CalcSizeRect(m.LParam);
         if (FEdgeBorders & ebLeft) r->left += kEdgeSize;
         if (FEdgeBorders & ebTop) r->top += kEdgeSize;
         if (FEdgeBorders & ebRight) r->right -= kEdgeSize;
@@ -407,7 +407,7 @@ void TToolBar::PaintEdges() {
 
 void TToolBar::CNCommand(TMessage& m) {
     m.Result = 0;
-    TToolButton* b = ButtonOfCommand(LOWORD(m.WParam));
+    TToolButton* b = ButtonOfCommand(static_cast<int>(msg::CommandId(m.WParam)));
     if (!b) return;
     if (b->FStyle != TToolButtonStyle::tbsDropDown && b->FDropdownMenu)
         b->CheckMenuDropdown();
@@ -416,9 +416,9 @@ void TToolBar::CNCommand(TMessage& m) {
 }
 
 void TToolBar::CNNotify(TMessage& m) {
-    auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    auto* hdr = msg::NotifyHeader(m.LParam);
     if (hdr->code == TBN_DROPDOWN) {
-        auto* nm = reinterpret_cast<NMTOOLBARW*>(m.LParam);
+        auto* nm = msg::NotifyData<NMTOOLBARW>(m.LParam);
         TToolButton* b = ButtonOfCommand(nm->iItem);
         m.Result = TBDDRET_NODEFAULT;
         if (b && b->CheckMenuDropdown()) m.Result = TBDDRET_DEFAULT;
@@ -427,14 +427,17 @@ void TToolBar::CNNotify(TMessage& m) {
     DefaultHandler(m);
 }
 
+// The cancel may run a handler (a drop-down's OnCloseUp) that frees the bar.
 void TToolBar::WMLButtonDown(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
-    DefaultHandler(m);
+    if (alive) DefaultHandler(m);
 }
 
 void TToolBar::WMLButtonDblClk(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
-    DefaultHandler(m);
+    if (alive) DefaultHandler(m);
 }
 
 void TToolBar::WMLButtonUp(TMessage& m) { DefaultHandler(m); }

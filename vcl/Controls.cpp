@@ -311,26 +311,38 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
 // the control that is active before the press, which the default handling
 // of a native control may change by taking the focus), then the default
 // handling, then the operations. Every press captures the mouse so that the
-// release comes back to the control that was pressed.
+// release comes back to the control that was pressed. Each of these steps
+// may run a handler that frees the control (a drop-down closed by the
+// cancel, OnEnter from taking the focus, OnClick, OnMouseDown ...), so the
+// steps after it go only while the guard says the control is there.
 void TControl::WMLButtonDown(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
+    if (!alive) return;
     DefaultHandler(m);
+    if (!alive) return;
     if (!MouseCapture()) SetMouseCapture(true);
     FClicked = true;
     MouseDown(TMouseButton::mbLeft, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMLButtonDblClk(TMessage& m) {
+    TComponentGuard alive(this);
     SendCancelMode(this);
+    if (!alive) return;
     DefaultHandler(m);
+    if (!alive) return;
     if (!MouseCapture()) SetMouseCapture(true);
     DblClick();
+    if (!alive) return;
     MouseDown(TMouseButton::mbLeft, KeysToShiftState(m.WParam) | ssDouble, msg::XPos(m.LParam),
               msg::YPos(m.LParam));
 }
 
 void TControl::WMLButtonUp(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     SetMouseCapture(false);
     int x = msg::XPos(m.LParam), y = msg::YPos(m.LParam);
     if (FClicked) {
@@ -338,34 +350,45 @@ void TControl::WMLButtonUp(TMessage& m) {
         RECT r = ClientRect();
         POINT p{x, y};
         if (PtInRect(&r, p)) Click();
+        if (!alive) return;
     }
     MouseUp(TMouseButton::mbLeft, KeysToShiftState(m.WParam), x, y);
 }
 
 void TControl::WMRButtonDown(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     MouseDown(TMouseButton::mbRight, KeysToShiftState(m.WParam) | (m.Msg == WM_RBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
               msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMRButtonUp(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     MouseUp(TMouseButton::mbRight, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMMButtonDown(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     MouseDown(TMouseButton::mbMiddle, KeysToShiftState(m.WParam) | (m.Msg == WM_MBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
               msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMMButtonUp(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     MouseUp(TMouseButton::mbMiddle, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMMouseMove(TMessage& m) {
+    TComponentGuard alive(this);
     DefaultHandler(m);
+    if (!alive) return;
     MouseMove(KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 

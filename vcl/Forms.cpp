@@ -177,14 +177,18 @@ void TCustomForm::SetVisible(bool v) {
         ApplyPosition();
     }
     FVisible = true;
+    TComponentGuard alive(this);
     if (OnShow) OnShow(this);
-    if (FHandle && FVisible) ShowWindow(FHandle, SW_SHOW);
+    if (alive && FHandle && FVisible) ShowWindow(FHandle, SW_SHOW);
 }
 
 void TCustomForm::Close() {
     TCloseAction action = TCloseAction::caHide;
+    TComponentGuard alive(this);
     if (OnClose) OnClose(this, action);
-    if (action == TCloseAction::caNone) return;
+    // A handler that freed the form closed it for good; caFree is the way
+    // that leaves the handler's own caller a form to return to.
+    if (!alive || action == TCloseAction::caNone) return;
     if (Application && Application->MainForm() == this) {
         if (action == TCloseAction::caFree)
             Release();
@@ -231,7 +235,7 @@ void TCustomForm::WMClose(TMessage& m) {
 // control, or the first one in tab order.
 void TCustomForm::WMActivate(TMessage& m) {
     DefaultHandler(m);
-    if (LOWORD(m.WParam) == WA_INACTIVE || HIWORD(m.WParam) != 0) return;
+    if (msg::ActivateState(m.WParam) == WA_INACTIVE || msg::ActivateMinimized(m.WParam)) return;
     TWinControl* target = FActiveControl;
     if (!target || !target->CanFocus() || !target->HandleAllocated()) {
         target = nullptr;
@@ -267,8 +271,11 @@ void TCustomForm::FocusChanged(TWinControl* focused) {
     if (IsDestroying() || focused == FActiveControl || focused == this) return;
     TWinControl* old = FActiveControl;
     FActiveControl = focused;
+    // OnExit may free the form, or the control about to get OnEnter; the
+    // form's notices clear FActiveControl for a control freed.
+    TComponentGuard alive(this);
     if (old && old->OnExit) old->OnExit(old);
-    if (focused && focused == FActiveControl && focused->OnEnter) focused->OnEnter(focused);
+    if (alive && focused && focused == FActiveControl && focused->OnEnter) focused->OnEnter(focused);
 }
 
 void TCustomForm::DefocusControl(TWinControl* c) {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "vcl/Controls.h"
 
 enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
@@ -194,6 +196,22 @@ private:
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// How every window procedure of the library runs its work: through
+// Application->Guard, so that no exception unwinds into Win32 and each one
+// reaches the error box. Only while the program ends, when no application
+// is left to report to, is an error dropped.
+template <class F>
+void GuardWindowMessage(F&& f) noexcept {
+    if (Application) {
+        Application->Guard(std::forward<F>(f));
+        return;
+    }
+    try {
+        f();
+    } catch (...) {
+    }
+}
 
 // Makes Application, Screen and SysLocale before the static objects of any
 // unit that includes this header, and releases them after the last of them.

@@ -1,8 +1,6 @@
 // TCustomGrid: keyboard, mouse, focus, scrolling and the editor's
 // notifications. Each handler changes the grid's state; painting follows
 // from the invalidation that the state changes cause.
-#include <windowsx.h>
-
 #include <algorithm>
 
 #include "vcl/Grids.h"
@@ -19,9 +17,12 @@ void TCustomGrid::WMGetDlgCode(TMessage& m) {
     if (FModel.Has(goTabs)) m.Result |= DLGC_WANTTAB;
 }
 
+// OnKeyDown first; each step after a handler ran (OnKeyDown, a move's
+// OnSelectCell or OnTopLeftChanged) goes only if the grid is still there.
 void TCustomGrid::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == 0) return;
+    if (!alive || Key == 0) return;
     const bool ctrl = (Shift & ssCtrl) != 0, shift = (Shift & ssShift) != 0;
     TGridNavKey nav;
     switch (Key) {
@@ -49,7 +50,9 @@ void TCustomGrid::KeyDown(WORD& Key, TShiftState Shift) {
     const bool extend = shift && !tab && FModel.Has(goRangeSelect);
     const TGridMove mv = FModel.Navigate(nav, ctrl, extend ? FModel.SelEnd() : FModel.Current());
     if (mv.LeftCol >= 0) SetLeftCol(mv.LeftCol);
+    if (!alive) return;
     if (mv.TopRow >= 0) SetTopRow(mv.TopRow);
+    if (!alive) return;
     if (extend)
         ExtendSelection(mv.Cell.X, mv.Cell.Y);
     else
@@ -60,7 +63,9 @@ void TCustomGrid::KeyDown(WORD& Key, TShiftState Shift) {
 // OnKeyPress first; without goAlwaysShowEditor, Return opens or closes the
 // editor and is used up.
 void TCustomGrid::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TCustomControl::KeyPress(Key);
+    if (!alive) return;
     if (Key == u'\r' && !FModel.Has(goAlwaysShowEditor)) {
         if (FInplaceEdit && FInplaceEdit->Visible())
             HideEditor();
@@ -76,7 +81,12 @@ void TCustomGrid::WMChar(TMessage& m) {
     const Char key = static_cast<Char>(msg::KeyCode(m.WParam));
     const bool edits = (key >= 32 && key != 127) || key == 8;
     if (edits && FModel.Has(goEditing) && !FModel.Has(goRowSelect)) {
+        TComponentGuard alive(this);
         ShowEditor();
+        if (!alive) {
+            m.Result = 0;
+            return;
+        }
         if (EditorShowing() && FInplaceEdit->HandleAllocated()) {
             SendMessageW(FInplaceEdit->FHandle, WM_CHAR, m.WParam, m.LParam);
             m.Result = 0;
@@ -101,8 +111,9 @@ void TCustomGrid::WMCommand(TMessage& m) {
 // ---------------------------------------------------------------- focus
 
 void TCustomGrid::WMSetFocus(TMessage& m) {
+    TComponentGuard alive(this);
     TCustomControl::WMSetFocus(m);
-    if (!FHandle || IsDestroying()) return;
+    if (!alive || !FHandle || IsDestroying()) return;
     InvalidateRange(Selection());
     if (FHidingEditor == 0 && FModel.Has(goAlwaysShowEditor) && FModel.Has(goEditing)) ShowEditor();
 }
@@ -134,8 +145,10 @@ void TCustomGrid::WMLButtonDown(TMessage& m) {
 }
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TComponentGuard alive(this);
     if (Button == TMouseButton::mbLeft && FHandle) {
         if (!IsActiveControl() && CanFocus()) SetFocus();
+        if (!alive) return;
         FEditOnMouseUp = false;
         const TGridSizingHit hit = FModel.SizingLineAt(X, Y, kSizingSlop);
         if (hit.Kind != TGridSizingHit::Axis::None) {
@@ -150,10 +163,12 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
                 } else {
                     const bool wasCurrent = cell == FModel.Current();
                     MoveCurrent(cell.X, cell.Y, false);
+                    if (!alive) return;
                     if ((Shift & ssDouble) && FModel.Has(goEditing))
                         ShowEditor();
                     else
                         FEditOnMouseUp = wasCurrent && FModel.Has(goEditing) && !EditorShowing();
+                    if (!alive) return;
                 }
                 FGridState = TGridState::gsSelecting;
             }
@@ -163,6 +178,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
 }
 
 void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
+    TComponentGuard alive(this);
     switch (FGridState) {
     case TGridState::gsSelecting:
         if ((Shift & ssLeft) && FModel.Has(goRangeSelect)) {
@@ -184,7 +200,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     case TGridState::gsRowSizing: SetRowHeights(FSizing.Index, std::max(1, Y - FSizing.CellStart)); break;
     default: break;
     }
-    TCustomControl::MouseMove(Shift, X, Y);
+    if (alive) TCustomControl::MouseMove(Shift, X, Y);
 }
 
 // A click on the cell that already was the current one opens the editor.
@@ -193,13 +209,17 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
         const bool edit = FEditOnMouseUp && FGridState == TGridState::gsSelecting;
         FEditOnMouseUp = false;
         FGridState = TGridState::gsNormal;
-        if (edit && FModel.MouseCoord(X, Y) == FModel.Current()) ShowEditor();
+        if (edit && FModel.MouseCoord(X, Y) == FModel.Current()) {
+            TComponentGuard alive(this);
+            ShowEditor();
+            if (!alive) return;
+        }
     }
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TCustomGrid::WMSetCursor(TMessage& m) {
-    if (LOWORD(m.LParam) == HTCLIENT && FGridState == TGridState::gsNormal && FHandle) {
+    if (msg::HitTestCode(m.LParam) == HTCLIENT && FGridState == TGridState::gsNormal && FHandle) {
         POINT p;
         GetCursorPos(&p);
         ::ScreenToClient(FHandle, &p);
@@ -215,27 +235,30 @@ void TCustomGrid::WMSetCursor(TMessage& m) {
 
 // Each notch of the wheel moves the current row by one.
 void TCustomGrid::WMMouseWheel(TMessage& m) {
-    FWheelDelta += GET_WHEEL_DELTA_WPARAM(m.WParam);
+    m.Result = 0;
+    TComponentGuard alive(this);
+    FWheelDelta += msg::WheelDelta(m.WParam);
     while (FWheelDelta >= WHEEL_DELTA) {
         FWheelDelta -= WHEEL_DELTA;
         MoveCurrent(Col(), Row() - 1, false);
+        if (!alive) return;
     }
     while (FWheelDelta <= -WHEEL_DELTA) {
         FWheelDelta += WHEEL_DELTA;
         MoveCurrent(Col(), Row() + 1, false);
+        if (!alive) return;
     }
-    m.Result = 0;
 }
 
 // ---------------------------------------------------------------- scrolling
 
 void TCustomGrid::WMVScroll(TMessage& m) {
-    ScrollMessage(SB_VERT, LOWORD(m.WParam));
+    ScrollMessage(SB_VERT, msg::ScrollCode(m.WParam));
     m.Result = 0;
 }
 
 void TCustomGrid::WMHScroll(TMessage& m) {
-    ScrollMessage(SB_HORZ, LOWORD(m.WParam));
+    ScrollMessage(SB_HORZ, msg::ScrollCode(m.WParam));
     m.Result = 0;
 }
 

@@ -9,12 +9,16 @@
 
 namespace {
 
-// Counts a nesting level for the length of a scope, also when it is left by
-// an exception.
+// Counts a nesting level of the grid's for the length of a scope, also when
+// it is left by an exception, and leaves the count alone when a handler run
+// inside the scope freed the grid.
 struct Nesting {
+    TComponentGuard Alive;
     int& Depth;
-    explicit Nesting(int& d) : Depth(d) { ++Depth; }
-    ~Nesting() { --Depth; }
+    Nesting(TCustomGrid* grid, int& d) : Alive(grid), Depth(d) { ++Depth; }
+    ~Nesting() {
+        if (Alive) --Depth;
+    }
 };
 
 } // namespace
@@ -251,8 +255,10 @@ void TCustomGrid::MoveCurrent(int col, int row, bool keepSelEnd) {
     if (FModel.Has(goRowSelect)) col = FixedCols();
     const TGridCoord target{col, row};
     const bool moves = !(target == FModel.Current());
+    // OnSelectCell, OnSetEditText and OnTopLeftChanged may free the grid.
+    TComponentGuard alive(this);
     if (moves) {
-        if (!SelectCell(col, row)) return;
+        if (!SelectCell(col, row) || !alive) return;
         // The check may have changed the grid.
         if (col >= ColCount() || row >= RowCount()) return;
         if (FInplaceCell.X >= 0) {
@@ -260,8 +266,10 @@ void TCustomGrid::MoveCurrent(int col, int row, bool keepSelEnd) {
             // editor leaves it, hidden (so it loses the focus to the grid)
             // until it is loaded with the new cell.
             UpdateText();
+            if (!alive) return;
             if (!FModel.Has(goAlwaysShowEditor)) FEditorMode = false;
             HideEdit(false);
+            if (!alive) return;
         }
     }
     const TGridRect oldSel = Selection();
@@ -271,7 +279,7 @@ void TCustomGrid::MoveCurrent(int col, int row, bool keepSelEnd) {
     FModel.ScrollInView(col, row);
     SelectionMoved(oldSel, oldCur);
     ViewChanged(oldLeft, oldTop);
-    if (moves) UpdateEdit();
+    if (moves && alive) UpdateEdit();
 }
 
 void TCustomGrid::ExtendSelection(int col, int row) {
@@ -304,7 +312,9 @@ void TCustomGrid::SelectionMoved(const TGridRect& oldSel, TGridCoord oldCurrent)
 void TCustomGrid::ViewChanged(int oldLeft, int oldTop) {
     if (oldLeft == LeftCol() && oldTop == TopRow()) return;
     InvalidateGrid();
-    UpdateScrollBars();
+    TComponentGuard alive(this);
+    UpdateScrollBars(); // may move the view again and fire TopLeftChanged
+    if (!alive) return;
     PlaceEditor();
     TopLeftChanged();
 }
@@ -317,7 +327,7 @@ void TCustomGrid::UpdateScrollBars() {
     if (!FHandle || FUpdatingScrollBars > 0 || IsDestroying()) return;
     const int oldLeft = LeftCol(), oldTop = TopRow();
     {
-        Nesting guard(FUpdatingScrollBars);
+        Nesting updating(this, FUpdatingScrollBars);
         const LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
         const bool hShown = (style & WS_HSCROLL) != 0, vShown = (style & WS_VSCROLL) != 0;
         const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
@@ -399,8 +409,11 @@ void TCustomGrid::SetEditorMode(bool v) {
 
 // Brings the editor over the current cell, loading it unless it already
 // holds that cell; a grid that has the focus hands it to the editor.
+// OnSetEditText, OnGetEditText and the editor's own handlers may free the
+// grid: each step after one goes only while the guard holds.
 void TCustomGrid::UpdateEdit() {
     if (!CanEditShow()) return;
+    TComponentGuard alive(this);
     if (!FInplaceEdit) {
         TInplaceEdit* editor = CreateEditor();
         if (!editor) return;
@@ -412,10 +425,11 @@ void TCustomGrid::UpdateEdit() {
     }
     if (!EditorShowing()) {
         if (FInplaceCell.X >= 0) UpdateText();
-        if (!FInplaceEdit || !CanEditShow()) return;
+        if (!alive || !FInplaceEdit || !CanEditShow()) return;
         LoadEditor();
-        if (!FInplaceEdit || !(FInplaceCell == FModel.Current())) return;
+        if (!alive || !FInplaceEdit || !(FInplaceCell == FModel.Current())) return;
         FInplaceEdit->Show();
+        if (!alive || !FInplaceEdit) return;
     }
     if (FHandle && GetFocus() == FHandle && FInplaceEdit->HandleAllocated()) ::SetFocus(FInplaceEdit->FHandle);
 }
@@ -426,13 +440,15 @@ void TCustomGrid::UpdateEdit() {
 // editor hidden and holding no cell until a load succeeds.
 void TCustomGrid::LoadEditor() {
     FInplaceCell = {-1, -1};
+    TComponentGuard alive(this);
     try {
-        Nesting loading(FLoadingEditor);
+        Nesting loading(this, FLoadingEditor);
         FInplaceEdit->UpdateContents();
     } catch (...) {
-        HideEdit(false);
+        if (alive) HideEdit(false);
         throw;
     }
+    if (!alive || !FInplaceEdit) return;
     FInplaceCell = FModel.Current();
     PlaceEditor();
 }
@@ -446,12 +462,13 @@ void TCustomGrid::UpdateText() {
 void TCustomGrid::HideEdit(bool commit) {
     if (!FInplaceEdit) return;
     if (commit && FInplaceCell.X >= 0 && FInplaceEdit->Visible()) {
+        TComponentGuard alive(this);
         UpdateText();
-        if (!FInplaceEdit) return;
+        if (!alive || !FInplaceEdit) return;
     }
     FInplaceCell = {-1, -1};
     if (!FInplaceEdit->Visible()) return;
-    Nesting hiding(FHidingEditor);
+    Nesting hiding(this, FHidingEditor);
     // The focus must not stay on a hidden window.
     if (FHandle && FInplaceEdit->Focused()) ::SetFocus(FHandle);
     FInplaceEdit->Hide();

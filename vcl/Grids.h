@@ -205,6 +205,14 @@ protected:
     TGridState GridState() const { return FGridState; }
 
 private:
+    // Paint's four phases, in the order they paint, over what one paint
+    // shows (defined in GridPaint.cpp).
+    struct TPaintArea;
+    void PaintCells(const TPaintArea& area);
+    void PaintGridLines(const TPaintArea& area);
+    void PaintBeyondCells(const TPaintArea& area);
+    void PaintFocusRect(const TPaintArea& area);
+
     TGridModel FModel;
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;
     TColor FFixedColor = clBtnFace;

@@ -38,7 +38,7 @@ void TInplaceEdit::Move(const RECT& r) {
 void TInplaceEdit::BoundsChanged() {
     if (!FHandle) return;
     RECT r{2, 2, Width() - 2, Height()};
-    SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
 }
 
@@ -90,7 +90,10 @@ void TInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TInplaceEdit::KeyPress(Char& Key) {
+    // The grid's OnKeyPress may free the grid, and the editor with it.
+    TComponentGuard alive(this);
     if (FGrid) FGrid->KeyPress(Key);
+    if (!alive) return;
     switch (Key) {
     // Escape and Tab belong to the grid; a cell holds one line.
     case 27:

@@ -122,8 +122,9 @@ void TCustomMaskEdit::CutToClipboard() {
 }
 
 void TCustomMaskEdit::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyPress(Key);
-    if (!IsMasked() || Key == 0) return;
+    if (!alive || !IsMasked() || Key == 0) return;
     const Char c = Key;
     if (c == 3) return;  // Ctrl+C: the native copy
     Key = 0;
@@ -146,8 +147,9 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
 }
 
 void TCustomMaskEdit::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyDown(Key, Shift);
-    if (!IsMasked() || Key == 0 || !FHandle) return;
+    if (!alive || !IsMasked() || Key == 0 || !FHandle) return;
     const bool shift = (Shift & ssShift) != 0;
     switch (Key) {
     case VK_DELETE:
@@ -190,8 +192,8 @@ void TCustomMaskEdit::WndProc(TMessage& m) {
     case WM_SETTEXT:
         if (FWritingMask == 0 && m.LParam) {
             // Text from outside the mask logic: fitted first.
-            const String fitted = FMask.FitText(FromW(reinterpret_cast<const wchar_t*>(m.LParam)));
-            m.LParam = reinterpret_cast<LPARAM>(WStr(fitted));
+            const String fitted = FMask.FitText(String(msg::TextIn(m.LParam)));
+            m.LParam = msg::PackTextIn(WStr(fitted));
             TCustomEdit::WndProc(m);
             return;
         }

@@ -120,7 +120,9 @@ void TCustomMemo::WMGetDlgCode(TMessage& m) {
 }
 
 void TCustomMemo::KeyPress(Char& Key) {
+    TComponentGuard alive(this);
     TCustomEdit::KeyPress(Key);
+    if (!alive) return;
     if ((Key == u'\r' && !FWantReturns) || (Key == u'\t' && !FWantTabs)) Key = 0;
 }
 
@@ -253,11 +255,11 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     UpdateCaret();
     // Last: a handler of these may do anything to the control.
     if (notify) {
-        HWND self = FHandle;
+        TComponentGuard alive(this);
         if (maxed) Notify(EN_MAXTEXT);
-        if (!IsWindow(self) || IsDestroying()) return true;
+        if (!alive || !FHandle) return true;
         Notify(EN_UPDATE);
-        if (!IsWindow(self) || IsDestroying()) return true;
+        if (!alive || !FHandle) return true;
         Notify(EN_CHANGE);
     }
     return true;
@@ -312,7 +314,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
     switch (m.Msg) {
     case WM_GETTEXTLENGTH: m.Result = FBuffer.Length(); return true;
     case WM_GETTEXT: {
-        auto* out = reinterpret_cast<Char*>(m.LParam);
+        auto* out = msg::TextOut(m.LParam);
         const int room = static_cast<int>(std::min<WPARAM>(m.WParam, static_cast<WPARAM>(TTextBuffer::MaxLength)));
         if (!out || room <= 0) {
             m.Result = 0;
@@ -325,7 +327,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     }
     case WM_SETTEXT: {
-        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        const auto* text = msg::TextIn(m.LParam);
         try {
             AssignText(text ? String(text) : String());
             m.Result = TRUE;
@@ -335,8 +337,8 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     }
     case EM_GETSEL: {
-        if (m.WParam) *reinterpret_cast<DWORD*>(m.WParam) = static_cast<DWORD>(SelMin());
-        if (m.LParam) *reinterpret_cast<DWORD*>(m.LParam) = static_cast<DWORD>(SelMax());
+        if (m.WParam) *msg::Out<DWORD>(m.WParam) = static_cast<DWORD>(SelMin());
+        if (m.LParam) *msg::Out<DWORD>(m.LParam) = static_cast<DWORD>(SelMax());
         m.Result = msg::PackSelection(SelMin(), SelMax());
         return true;
     }
@@ -345,7 +347,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         m.Result = TRUE; // as the native control answers
         return true;
     case EM_REPLACESEL: {
-        const auto* text = reinterpret_cast<const Char*>(m.LParam);
+        const auto* text = msg::TextIn(m.LParam);
         ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(), TEditKind::Other,
                      m.WParam ? TUndoMode::Record : TUndoMode::Forget);
         m.Result = TRUE;

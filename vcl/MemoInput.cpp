@@ -268,11 +268,13 @@ void TCustomMemo::ShowContextMenu(int x, int y) {
     item(WM_CLEAR, L"&Delete", selected && !FReadOnly);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     item(EM_SETSEL, L"Select &All", FBuffer.Length() > 0 && !all);
-    HWND self = FHandle;
+    // The menu loop runs the program's other messages: a handler may free
+    // the memo meanwhile.
+    TComponentGuard alive(this);
     const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, self, nullptr));
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, FHandle, nullptr));
     DestroyMenu(menu);
-    if (command == 0 || !IsWindow(self) || IsDestroying()) return;
+    if (command == 0 || !alive || !FHandle) return;
     if (command == EM_SETSEL)
         SelectAll();
     else
@@ -371,8 +373,10 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         m.Result = 0;
         return true;
     case WM_LBUTTONDOWN: {
+        TComponentGuard alive(this);
+        // Taking the focus runs OnExit and OnEnter, which may free the memo.
         if (GetFocus() != FHandle) ::SetFocus(FHandle);
-        if (!FHandle || IsDestroying()) return true;
+        if (!alive || !FHandle) return true;
         FWordSelecting = false;
         FSelecting = true;
         SetCapture(FHandle);

@@ -468,7 +468,7 @@ void TCustomMemo::PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RE
 bool TCustomMemo::ViewMessage(TMessage& m) {
     switch (m.Msg) {
     case WM_SETFONT:
-        FFontHandle = reinterpret_cast<HFONT>(m.WParam);
+        FFontHandle = msg::Font(m.WParam);
         MeasureFont();
         LayoutChanged();
         m.Result = 0;
@@ -524,7 +524,7 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
         }
         TTextLayout::TRow row = FLayout.RowAt(start);
         const int n = std::min(row.End - row.Start, msg::GetLineBufferSize(m.LParam));
-        FBuffer.CopyTo(row.Start, n, reinterpret_cast<Char*>(m.LParam));
+        FBuffer.CopyTo(row.Start, n, msg::TextOut(m.LParam));
         m.Result = n;
         return true;
     }
@@ -551,7 +551,7 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
         return true;
     }
     case EM_GETRECT: {
-        if (m.LParam) *reinterpret_cast<RECT*>(m.LParam) = TextRect();
+        if (m.LParam) *msg::Out<RECT>(m.LParam) = TextRect();
         m.Result = 0;
         return true;
     }

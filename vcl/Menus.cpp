@@ -165,8 +165,8 @@ int g_popupMenus = 0; // live TPopupMenu objects; the window goes with the last
 // WM_MENUCHAR for owner-drawn items, which the system cannot match by text:
 // execute the first enabled item whose access key is the typed character.
 LRESULT MenuChar(WPARAM wParam, LPARAM lParam) {
-    HMENU menu = reinterpret_cast<HMENU>(lParam);
-    wchar_t typed[2] = {static_cast<wchar_t>(LOWORD(wParam)), 0};
+    HMENU menu = msg::MenuCharMenu(lParam);
+    wchar_t typed[2] = {static_cast<wchar_t>(msg::MenuCharCode(wParam)), 0};
     CharUpperW(typed);
     int count = GetMenuItemCount(menu);
     for (int pos = 0; pos < count; ++pos) {
@@ -177,48 +177,54 @@ LRESULT MenuChar(WPARAM wParam, LPARAM lParam) {
         if (!(mii.fType & MFT_OWNERDRAW) || (mii.fState & MFS_GRAYED)) continue;
         TMenuItem* item = ShownItem(mii.dwItemData);
         if (item && MenuItemAccelChar(*item) == static_cast<Char>(typed[0]))
-            return MAKELRESULT(pos, MNC_EXECUTE);
+            return msg::PackMenuCharResult(pos, MNC_EXECUTE);
     }
-    return MAKELRESULT(0, MNC_IGNORE);
+    return msg::PackMenuCharResult(0, MNC_IGNORE);
 }
 
-LRESULT CALLBACK MenuWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Nothing may unwind into the system's menu loop.
-    try {
-        switch (message) {
-        case WM_ENTERMENULOOP:
-            // Whatever the active control was doing with the mouse or the
-            // keyboard (a drag, a drop-down) ends while the menu is shown.
-            if (Screen)
-                if (TCustomForm* form = Screen->ActiveForm()) form->SendCancelMode(nullptr);
-            return 0;
-        case WM_MEASUREITEM: {
-            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            if (mis->CtlType != ODT_MENU) break;
-            if (TMenuItem* item = ShownItem(mis->itemData))
-                MeasureMenuItem(*item, mis->itemWidth, mis->itemHeight);
-            else
-                mis->itemWidth = mis->itemHeight = 0;
-            return TRUE;
-        }
-        case WM_DRAWITEM: {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-            if (dis->CtlType != ODT_MENU) break;
-            if (TMenuItem* item = ShownItem(dis->itemData)) DrawMenuItem(*item, dis->hDC, dis->rcItem, dis->itemState);
-            return TRUE;
-        }
-        case WM_MENUCHAR:
-            return MenuChar(wParam, lParam);
-        default:
-            break;
-        }
-    } catch (const std::exception& e) {
-        if (Application) Application->HandleException(e);
-        return 0;
-    } catch (...) {
-        return 0;
+// The owner window's own messages; false for those that take the default.
+bool MenuWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_ENTERMENULOOP:
+        // Whatever the active control was doing with the mouse or the
+        // keyboard (a drag, a drop-down) ends while the menu is shown.
+        if (Screen)
+            if (TCustomForm* form = Screen->ActiveForm()) form->SendCancelMode(nullptr);
+        result = 0;
+        return true;
+    case WM_MEASUREITEM: {
+        auto* mis = msg::MeasureItem(lParam);
+        if (mis->CtlType != ODT_MENU) return false;
+        if (TMenuItem* item = ShownItem(mis->itemData))
+            MeasureMenuItem(*item, mis->itemWidth, mis->itemHeight);
+        else
+            mis->itemWidth = mis->itemHeight = 0;
+        result = TRUE;
+        return true;
     }
-    return DefWindowProcW(wnd, message, wParam, lParam);
+    case WM_DRAWITEM: {
+        auto* dis = msg::DrawItem(lParam);
+        if (dis->CtlType != ODT_MENU) return false;
+        if (TMenuItem* item = ShownItem(dis->itemData)) DrawMenuItem(*item, dis->hDC, dis->rcItem, dis->itemState);
+        result = TRUE;
+        return true;
+    }
+    case WM_MENUCHAR:
+        result = MenuChar(wParam, lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs its messages the way every window of the library does, so nothing
+// unwinds into the system's menu loop and an error reaches the error box;
+// a message whose handling failed counts as handled, with result 0.
+LRESULT CALLBACK MenuWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    bool handled = true;
+    GuardWindowMessage([&] { handled = MenuWindowMessage(message, wParam, lParam, result); });
+    return handled ? result : DefWindowProcW(wnd, message, wParam, lParam);
 }
 
 HWND MenuWindow() {
@@ -333,8 +339,7 @@ TPopupMenu::~TPopupMenu() {
     const bool shown = Showing();
     if (shown) {
         // Destroyed by a handler while the menu is shown: close it; the
-        // running Popup sees the flag and returns without touching us.
-        *FDestroyedFlag = true;
+        // running Popup sees its guard cleared and returns without touching us.
         EndMenu();
     }
     SetPopupComponent(nullptr);
@@ -365,7 +370,10 @@ void TPopupMenu::Popup(int X, int Y) {
     // at a time, and a rebuild now would pull the items from under it.
     if (Showing()) return;
     FPopupPoint = POINT{X, Y};
+    // OnPopup, and every handler the menu loop runs, may free the menu.
+    TComponentGuard alive(this);
     DoPopup(this);
+    if (!alive) return;
 
     HWND owner = MenuWindow();
     TMenuItem* chosen = nullptr;
@@ -380,11 +388,9 @@ void TPopupMenu::Popup(int X, int Y) {
         case TPopupAlignment::paCenter: flags |= TPM_CENTERALIGN; break;
         }
 
-        bool destroyed = false;
-        FDestroyedFlag = &destroyed;
         FHandle = native.Handle;
         UINT command = static_cast<UINT>(TrackPopupMenu(native.Handle, flags, X, Y, 0, owner, nullptr));
-        if (destroyed) {
+        if (!alive) {
             // The native menu still goes with `native`. The last menu's owner
             // window, which its destructor had to leave to the running loop,
             // goes now.
@@ -394,7 +400,6 @@ void TPopupMenu::Popup(int X, int Y) {
             }
             return;
         }
-        FDestroyedFlag = nullptr;
         FHandle = nullptr;
         chosen = native.ItemOfCommand(command);
     }

@@ -206,9 +206,6 @@ private:
     TPopupAlignment FAlignment = TPopupAlignment::paLeft;
     TComponent* FPopupComponent = nullptr;
     TNotifyEvent FOnPopup;
-    // Points at a flag of the running Popup, which the destructor sets so
-    // that Popup does not touch the menu after it was destroyed while shown;
-    // non-null exactly while the menu is shown.
-    bool* FDestroyedFlag = nullptr;
-    bool Showing() const { return FDestroyedFlag != nullptr; }
+    // The native menu, exactly while Popup shows it.
+    bool Showing() const { return FHandle != nullptr; }
 };

@@ -80,6 +80,56 @@ inline int GetLineBufferSize(LPARAM lp) { return *reinterpret_cast<const WORD*>(
 inline int WheelDelta(WPARAM wp) { return static_cast<int16_t>(HIWORD(wp)); }
 // Scroll bar messages: the request in the low word of wParam.
 inline int ScrollCode(WPARAM wp) { return LOWORD(wp); }
+// WM_COMMAND from a menu, an accelerator or a toolbar: the command id.
+inline UINT CommandId(WPARAM wp) { return LOWORD(wp); }
+// WM_NOTIFY: the header every notification starts with, and the whole
+// structure of a notification whose code says which one it is.
+inline NMHDR* NotifyHeader(LPARAM lp) { return reinterpret_cast<NMHDR*>(lp); }
+template <class T>
+T* NotifyData(LPARAM lp) {
+    return reinterpret_cast<T*>(lp);
+}
+// WM_DRAWITEM, WM_MEASUREITEM: the item to draw or measure.
+inline DRAWITEMSTRUCT* DrawItem(LPARAM lp) { return reinterpret_cast<DRAWITEMSTRUCT*>(lp); }
+inline MEASUREITEMSTRUCT* MeasureItem(LPARAM lp) { return reinterpret_cast<MEASUREITEMSTRUCT*>(lp); }
+// WM_CTLCOLOR*: the device context in wParam, the child window in lParam.
+// WM_PAINT (when given one) and WM_ERASEBKGND: the device context in wParam.
+inline HDC DC(WPARAM wp) { return reinterpret_cast<HDC>(wp); }
+inline HWND CtlColorWindow(LPARAM lp) { return reinterpret_cast<HWND>(lp); }
+// WM_SETFONT: the font in wParam.
+inline HFONT Font(WPARAM wp) { return reinterpret_cast<HFONT>(wp); }
+// WM_KILLFOCUS: the window getting the focus (null for none).
+inline HWND FocusWindow(WPARAM wp) { return reinterpret_cast<HWND>(wp); }
+// WM_NCCALCSIZE with wParam FALSE: the window rectangle, which the handler
+// turns into the client rectangle.
+inline RECT* CalcSizeRect(LPARAM lp) { return reinterpret_cast<RECT*>(lp); }
+// WM_ACTIVATE: the state (WA_ACTIVE, WA_CLICKACTIVE, WA_INACTIVE) and
+// whether the window is minimised.
+inline UINT ActivateState(WPARAM wp) { return LOWORD(wp); }
+inline bool ActivateMinimized(WPARAM wp) { return HIWORD(wp) != 0; }
+// WM_SETCURSOR: the hit-test code of the cursor's position.
+inline UINT HitTestCode(LPARAM lp) { return LOWORD(lp); }
+// WM_GETDLGCODE: the message the control is asked about, when there is one.
+inline LPARAM PackDialogMessage(MSG* m) { return reinterpret_cast<LPARAM>(m); }
+// WM_MENUCHAR: the character typed and the menu it was typed in; the
+// result names an item's position and what to do with it (MNC_*).
+inline char16_t MenuCharCode(WPARAM wp) { return static_cast<char16_t>(LOWORD(wp)); }
+inline HMENU MenuCharMenu(LPARAM lp) { return reinterpret_cast<HMENU>(lp); }
+inline LRESULT PackMenuCharResult(int position, UINT action) {
+    return MAKELRESULT(static_cast<WORD>(position), static_cast<WORD>(action));
+}
+// Text messages: a text handed in (WM_SETTEXT, EM_REPLACESEL), a buffer to
+// fill (WM_GETTEXT, EM_GETLINE), and a slot to write a value to (EM_GETSEL's
+// ends, EM_GETRECT's rectangle); null where the caller passed none.
+inline const char16_t* TextIn(LPARAM lp) { return reinterpret_cast<const char16_t*>(lp); }
+inline LPARAM PackTextIn(const wchar_t* text) { return reinterpret_cast<LPARAM>(text); }
+inline char16_t* TextOut(LPARAM lp) { return reinterpret_cast<char16_t*>(lp); }
+template <class T>
+T* Out(uintptr_t param) {
+    return reinterpret_cast<T*>(param);
+}
+// EM_SETRECT, EM_SETRECTNP: the formatting rectangle.
+inline LPARAM PackRect(const RECT* r) { return reinterpret_cast<LPARAM>(r); }
 // CM_CANCELMODE: the control pressed, or null.
 inline TControl* CancelModeSender(LPARAM lp) { return reinterpret_cast<TControl*>(lp); }
 inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }

@@ -50,25 +50,19 @@ LRESULT CALLBACK VclWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!c) return DefaultForUnknownWindow(h, msg, wp, lp);
 
     LRESULT result = 0;
+    // The control may be freed by a handler its message runs.
+    TComponentGuard alive(c);
     if (c->IsDestroying()) {
         // The control's own parts may be gone: no virtual call.
         result = CallWindowProcW(c->FDefWndProc ? c->FDefWndProc : DefWindowProcW, h, msg, wp, lp);
     } else {
         TMessage m{msg, wp, lp, 0};
-        if (Application) {
-            Application->Guard([&] { c->WndProc(m); });
-        } else {
-            // Only while the program ends: nothing is left to report to.
-            try {
-                c->WndProc(m);
-            } catch (...) {
-            }
-        }
+        GuardWindowMessage([&] { c->WndProc(m); });
         result = m.Result;
     }
     if (msg == WM_NCDESTROY) {
         RemovePropW(h, kControlProp);
-        if (c->FHandle == h) c->FHandle = nullptr;
+        if (alive && c->FHandle == h) c->FHandle = nullptr;
     }
     return result;
 }
@@ -395,7 +389,9 @@ void TWinControl::SetVisible(bool v) {
     // control hears WM_KILLFOCUS now.
     if (!v && FHandle && FParent && FParent->FHandle) {
         HWND focus = GetFocus();
-        if (focus == FHandle || IsChild(FHandle, focus)) ::SetFocus(FParent->FHandle);
+        TComponentGuard alive(this);
+        if (focus == FHandle || IsChild(FHandle, focus)) ::SetFocus(FParent->FHandle); // OnExit
+        if (!alive) return;
     }
     FVisible = v;
     if (FHandle) ShowWindow(FHandle, v ? SW_SHOWNA : SW_HIDE);

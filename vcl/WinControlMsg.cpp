@@ -82,7 +82,7 @@ void TWinControl::DefaultHandler(TMessage& m) {
 
 void TWinControl::PaintHandler(TMessage& m) {
     if (m.WParam) {
-        PaintWindow(reinterpret_cast<HDC>(m.WParam));
+        PaintWindow(msg::DC(m.WParam));
     } else {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(FHandle, &ps);
@@ -119,13 +119,15 @@ void TWinControl::WMEraseBkgnd(TMessage& m) {
     if (!FBrush) FBrush = CreateSolidBrush(ColorToRGB(FColor));
     RECT r;
     GetClientRect(FHandle, &r);
-    FillRect(reinterpret_cast<HDC>(m.WParam), &r, FBrush);
+    FillRect(msg::DC(m.WParam), &r, FBrush);
     m.Result = 1;
 }
 
+// OnExit and OnEnter run from here and may free the control.
 void TWinControl::WMSetFocus(TMessage& m) {
+    TComponentGuard alive(this);
     if (TCustomForm* form = GetParentForm(this); form && form != this) form->FocusChanged(FocusOwner());
-    if (FHandle) DefaultHandler(m);
+    if (alive && FHandle) DefaultHandler(m);
 }
 
 void TWinControl::WMKillFocus(TMessage& m) { DefaultHandler(m); }
@@ -146,28 +148,27 @@ void TWinControl::WMSetCursor(TMessage& m) { DefaultHandler(m); }
 // that do not ask for tabs), then the default handling with the key as
 // KeyDown left it. A key KeyDown consumes still produces its WM_CHAR (the
 // character is KeyPress's to refuse); a shortcut or a focus move does not.
+// A handler (a shortcut's action, KeyDown's) may free the control or its
+// form: each step after one checks the guard before touching either.
 void TWinControl::DoKeyDown(TMessage& m) {
     WORD key = msg::KeyCode(m.WParam);
     TShiftState shift = KeyDataToShiftState(m.LParam);
     HWND self = FHandle;
+    m.Result = 0;
+    TComponentGuard alive(this);
     TCustomForm* form = GetParentForm(this);
     if (form && form->IsShortCut(key, shift)) {
         DiscardPendingChar(self);
-        m.Result = 0;
         return;
     }
     KeyDown(key, shift);
-    if (key == 0 || !FHandle || IsDestroying()) {
-        m.Result = 0;
-        return;
-    }
+    if (!alive || key == 0 || !FHandle || IsDestroying()) return;
     if (key == VK_TAB && form && !(shift & (ssCtrl | ssAlt))) {
         MSG km{FHandle, m.Msg, key, m.LParam, 0, {0, 0}};
-        LRESULT code = Perform(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&km));
+        LRESULT code = Perform(WM_GETDLGCODE, key, msg::PackDialogMessage(&km));
         if (!(code & DLGC_WANTTAB)) {
             DiscardPendingChar(self);
             form->SelectNext(this, !(shift & ssShift));
-            m.Result = 0;
             return;
         }
     }
@@ -180,8 +181,9 @@ void TWinControl::WMSysKeyDown(TMessage& m) { DoKeyDown(m); }
 
 void TWinControl::WMKeyUp(TMessage& m) {
     WORD key = msg::KeyCode(m.WParam);
+    TComponentGuard alive(this);
     KeyUp(key, KeyDataToShiftState(m.LParam));
-    if (key == 0 || !FHandle) {
+    if (!alive || key == 0 || !FHandle) {
         m.Result = 0;
         return;
     }
@@ -193,8 +195,9 @@ void TWinControl::WMSysKeyUp(TMessage& m) { WMKeyUp(m); }
 
 void TWinControl::WMChar(TMessage& m) {
     Char key = static_cast<Char>(msg::KeyCode(m.WParam));
+    TComponentGuard alive(this);
     KeyPress(key);
-    if (key == 0 || !FHandle) {
+    if (!alive || key == 0 || !FHandle) {
         m.Result = 0;
         return;
     }
@@ -231,7 +234,7 @@ void TWinControl::WMCommand(TMessage& m) {
 }
 
 void TWinControl::WMNotify(TMessage& m) {
-    auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    auto* hdr = msg::NotifyHeader(m.LParam);
     if (TWinControl* child = hdr ? FromHandle(hdr->hwndFrom) : nullptr; child && child != this) {
         m.Result = child->Perform(CN_NOTIFY, m.WParam, m.LParam);
         return;
@@ -240,7 +243,7 @@ void TWinControl::WMNotify(TMessage& m) {
 }
 
 void TWinControl::WMCtlColor(TMessage& m) {
-    if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(m.LParam)); child && child != this) {
+    if (TWinControl* child = FromHandle(msg::CtlColorWindow(m.LParam)); child && child != this) {
         m.Result = child->Perform(CN_BASE + m.Msg, m.WParam, m.LParam);
         return;
     }
@@ -250,10 +253,10 @@ void TWinControl::WMCtlColor(TMessage& m) {
 void TWinControl::WMOwnerDraw(TMessage& m) {
     TWinControl* child = nullptr;
     if (m.Msg == WM_DRAWITEM) {
-        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+        auto* dis = msg::DrawItem(m.LParam);
         if (dis && dis->CtlType != ODT_MENU) child = FromHandle(dis->hwndItem);
     } else {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+        auto* mis = msg::MeasureItem(m.LParam);
         if (mis && mis->CtlType != ODT_MENU && FHandle) child = FromHandle(GetDlgItem(FHandle, mis->CtlID));
     }
     if (child && child != this) {
@@ -267,7 +270,7 @@ void TWinControl::CNCommand(TMessage& m) { DefaultHandler(m); }
 void TWinControl::CNNotify(TMessage& m) { DefaultHandler(m); }
 
 void TWinControl::CNCtlColor(TMessage& m) {
-    HDC dc = reinterpret_cast<HDC>(m.WParam);
+    HDC dc = msg::DC(m.WParam);
     SetTextColor(dc, ColorToRGB(FFont.Color()));
     SetBkColor(dc, ColorToRGB(FColor));
     if (!FBrush) FBrush = CreateSolidBrush(ColorToRGB(FColor));
