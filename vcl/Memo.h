@@ -193,6 +193,7 @@ private:
     int DisplayRowCount();
     int DisplayRowOfPos(int pos);
     int DisplayRowStart(int row);
+    void PaintText(HDC dc, const RECT& client);
     void PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text);
 
     TMemoStrings FLines{*this};

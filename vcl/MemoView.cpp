@@ -365,9 +365,38 @@ int TCustomMemo::DisplayRowStart(int index) {
 
 void TCustomMemo::WMEraseBkgnd(TMessage& m) { m.Result = 1; } // PaintWindow covers every pixel
 
+// Drawn on a bitmap and copied to the window in one step: drawing on a
+// window costs a trip to the display server per call under Wine (and
+// flickers anywhere), drawing on a memory bitmap none.
 void TCustomMemo::PaintWindow(HDC dc) {
     RECT client;
     GetClientRect(FHandle, &client);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = mem ? CreateCompatibleBitmap(dc, std::max(1, static_cast<int>(client.right)),
+                                                  std::max(1, static_cast<int>(client.bottom)))
+                         : nullptr;
+    if (!bitmap) {
+        if (mem) DeleteDC(mem);
+        PaintText(dc, client);
+        return;
+    }
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    auto release = [&] {
+        SelectObject(mem, old);
+        DeleteObject(bitmap);
+        DeleteDC(mem);
+    };
+    try {
+        PaintText(mem, client);
+    } catch (...) {
+        release();
+        throw;
+    }
+    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    release();
+}
+
+void TCustomMemo::PaintText(HDC dc, const RECT& client) {
     const RECT text = TextRect();
     const COLORREF back = ColorToRGB(FColor);
     HBRUSH brush = CreateSolidBrush(back);
