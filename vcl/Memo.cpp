@@ -214,7 +214,7 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     }
     const int inserted = static_cast<int>(text.size());
     const int linesAdded = FBuffer.LineFromPos(from + inserted) - firstLine;
-    FLayout.TextChanged(from, removed, inserted, firstLine, linesRemoved, linesAdded);
+    FLayout.TextChanged(from, firstLine, linesRemoved, linesAdded);
     if (FRowsBefore.size() > static_cast<size_t>(firstLine) + 1) FRowsBefore.resize(static_cast<size_t>(firstLine) + 1);
 
     if (undo == TUndoMode::Record) {

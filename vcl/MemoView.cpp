@@ -31,6 +31,15 @@ private:
     HGDIOBJ FOld;
 };
 
+// Where the thumb is being dragged: the full 32-bit position.
+int TrackPos(HWND window, int bar) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(window, bar, &si);
+    return si.nTrackPos;
+}
+
 class TScreenDC {
 public:
     TScreenDC() : FDC(GetDC(nullptr)) {}
@@ -262,13 +271,8 @@ void TCustomMemo::VScrollCommand(int code, bool notify) {
     case SB_BOTTOM: SetTopPos(FBuffer.Length(), notify); break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_TRACKPOS;
-        GetScrollInfo(FHandle, SB_VERT, &si);
-        const int target = FWordWrap ? si.nTrackPos
-                                     : FBuffer.LineStart(std::clamp(si.nTrackPos, 0, FBuffer.LineCount() - 1));
-        SetTopPos(target, notify);
+        const int track = TrackPos(FHandle, SB_VERT);
+        SetTopPos(FWordWrap ? track : FBuffer.LineStart(std::clamp(track, 0, FBuffer.LineCount() - 1)), notify);
         break;
     }
     default: break;
@@ -286,14 +290,7 @@ void TCustomMemo::HScrollCommand(int code) {
     case SB_LEFT: ScrollHorz(-FLeftPx, true); break;
     case SB_RIGHT: ScrollHorz(FWidestRow, true); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_TRACKPOS;
-        GetScrollInfo(FHandle, SB_HORZ, &si);
-        ScrollHorz(si.nTrackPos - FLeftPx, true);
-        break;
-    }
+    case SB_THUMBPOSITION: ScrollHorz(TrackPos(FHandle, SB_HORZ) - FLeftPx, true); break;
     default: break;
     }
 }

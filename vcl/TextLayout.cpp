@@ -254,9 +254,7 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 
 // ---------------------------------------------------------------- edits
 
-void TTextLayout::TextChanged(int pos, int removed, int inserted, int firstLine, int linesRemoved, int linesAdded) {
-    (void)removed;
-    (void)inserted;
+void TTextLayout::TextChanged(int pos, int firstLine, int linesRemoved, int linesAdded) {
     FScratch.Line = -1;
     const int lineDelta = linesAdded - linesRemoved;
     const int lastOld = firstLine + linesRemoved;

@@ -76,11 +76,12 @@ public:
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
 
-    // Keeps the kept rows true after the buffer's [pos, pos + removed)
-    // became `inserted` units long. firstLine is the line holding pos;
-    // linesRemoved/linesAdded count the line breaks the edit took out and
-    // put in. Call after every edit of the buffer.
-    void TextChanged(int pos, int removed, int inserted, int firstLine, int linesRemoved, int linesAdded);
+    // Keeps the kept rows true after an edit of the buffer at pos (rows
+    // hold offsets within their line, so only the edited lines and the
+    // numbering of the lines after them matter). firstLine is the line
+    // holding pos; linesRemoved/linesAdded count the line breaks the edit
+    // took out and put in. Call after every edit of the buffer.
+    void TextChanged(int pos, int firstLine, int linesRemoved, int linesAdded);
 
     // The row that shows pos. A position where a line wraps starts the next
     // row, unless `atRowEnd` asks for the end of the row before it (the

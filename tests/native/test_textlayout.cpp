@@ -154,7 +154,7 @@ TEST(TextLayout, RowsKeptForALongLineFollowEdits) {
             const int removed = std::min(static_cast<int>(random() % 4), length - pos);
             String inserted = (random() % 2) ? String(words[random() % 8]) : String();
             f.text.Replace(pos, removed, inserted);
-            f.layout.TextChanged(pos, removed, static_cast<int>(inserted.size()), 0, 0, 0);
+            f.layout.TextChanged(pos, 0, 0, 0);
             if (step % 30 == 0 || step == 299) {
                 Fixture fresh(f.text.Text(), wrap);
                 ASSERT_EQ(f.Rows(), fresh.Rows()) << "after step " << step;
@@ -172,11 +172,11 @@ TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {
     Fixture f(u"first\r\n" + longLine + u"\r\nlast", 100);
     f.layout.LastRow(1);
     f.text.Insert(0, u"new\r\n");
-    f.layout.TextChanged(0, 0, 5, 0, 0, 1);
+    f.layout.TextChanged(0, 0, 0, 1);
     Fixture fresh(f.text.Text(), 100);
     EXPECT_EQ(f.Rows(), fresh.Rows());
     f.text.Erase(3, 2);
-    f.layout.TextChanged(3, 2, 0, 0, 1, 0);
+    f.layout.TextChanged(3, 0, 1, 0);
     Fixture fresh2(f.text.Text(), 100);
     EXPECT_EQ(f.Rows(), fresh2.Rows());
 }
