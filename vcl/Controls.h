@@ -13,9 +13,11 @@
 // change one message, calling the inherited handler where they want the
 // inherited behaviour.
 //
-// Re-entrancy: a handler may destroy or reload a control (an event handler
-// run from inside it can do anything), so code after a call that fires
-// events re-checks its state before touching members.
+// Re-entrancy: a handler may free or reload a control (an event handler run
+// from inside it can do anything). Code after a call that fires events holds
+// a TComponentGuard across it and returns at once when the control is gone;
+// when it is still there, it re-checks the state the handler may have
+// changed before touching members.
 #pragma once
 
 #include <windows.h>
