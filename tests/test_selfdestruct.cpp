@@ -79,6 +79,14 @@ TPoisoned<TPad>* MakePad(TForm* form) {
     return pad;
 }
 
+// A pad whose `Event` handler runs kill().
+template <auto Event>
+TWinControl* PadKilledBy(TForm* form, std::function<void()> kill) {
+    auto* pad = MakePad(form);
+    pad->*Event = [kill](auto&&...) { kill(); };
+    return pad;
+}
+
 TPoisoned<TEdit>* MakeEdit(TForm* form, int top = 10) {
     auto* edit = new TPoisoned<TEdit>(form);
     edit->SetParent(form);
@@ -152,53 +160,25 @@ const std::vector<Case>& Cases() {
          },
          [](HWND h, TForm*) { TypeText(h, u"x"); }},
         {"OnMouseDown", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnMouseDown = [kill](TObject*, TMouseButton, TShiftState, int, int) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnMouseDown>,
          [](HWND h, TForm*) { ClickAt(h, 5, 5); }},
         {"OnMouseUp", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnMouseUp = [kill](TObject*, TMouseButton, TShiftState, int, int) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnMouseUp>,
          [](HWND h, TForm*) { ClickAt(h, 5, 5); }},
         {"OnClick", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnClick = [kill](TObject*) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnClick>,
          [](HWND h, TForm*) { ClickAt(h, 5, 5); }},
         {"OnClick frees the form", true,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnClick = [kill](TObject*) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnClick>,
          [](HWND h, TForm*) { ClickAt(h, 5, 5); }},
         {"OnDblClick", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnDblClick = [kill](TObject*) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnDblClick>,
          [](HWND h, TForm*) { DoubleClickAt(h, 5, 5); }},
         {"OnMouseMove", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnMouseMove = [kill](TObject*, TShiftState, int, int) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnMouseMove>,
          [](HWND h, TForm*) { MouseMoveTo(h, 7, 7); }},
         {"right button OnMouseDown", false,
-         [](TForm* f, auto kill) {
-             auto* c = MakePad(f);
-             c->OnMouseDown = [kill](TObject*, TMouseButton, TShiftState, int, int) { kill(); };
-             return c;
-         },
+         PadKilledBy<&TPad::OnMouseDown>,
          [](HWND h, TForm*) { ClickAt(h, 5, 5, MouseButton::Right); }},
         // Tab from the first edit (which has the focus) to the control.
         {"OnEnter", false,

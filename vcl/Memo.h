@@ -174,6 +174,7 @@ private:
     int VisibleRows() const;
     void LayoutChanged();
     TTextLayout::TRow TopRow();
+    int LastPageTop();
     void SetTopPos(int pos, bool notify);
     void ScrollRows(int rows, bool notify);
     void ScrollToCaret();

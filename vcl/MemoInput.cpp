@@ -377,9 +377,9 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         // Taking the focus runs OnExit and OnEnter, which may free the memo.
         if (GetFocus() != FHandle) ::SetFocus(FHandle);
         if (!alive || !FHandle) return true;
+        // (The control captures the mouse for every press, after this.)
         FWordSelecting = false;
         FSelecting = true;
-        SetCapture(FHandle);
         MouseSelect(msg::XPos(m.LParam), msg::YPos(m.LParam), (m.WParam & MK_SHIFT) != 0);
         m.Result = 0;
         return true;
@@ -387,7 +387,6 @@ bool TCustomMemo::InputMessage(TMessage& m) {
     case WM_LBUTTONDBLCLK:
         FSelecting = true;
         FWordSelecting = true;
-        SetCapture(FHandle);
         SelectWordAt(PointToPos(msg::XPos(m.LParam), msg::YPos(m.LParam)));
         m.Result = 0;
         return true;
@@ -411,7 +410,6 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         if (FSelecting) {
             FSelecting = false;
             KillTimer(FHandle, kAutoScrollTimer);
-            if (m.Msg == WM_LBUTTONUP && GetCapture() == FHandle) ReleaseCapture();
         }
         m.Result = 0;
         return true;

@@ -128,8 +128,11 @@ void TCustomMemo::LayoutChanged() {
     if (!FHandle) return;
     RECT r = TextRect();
     FLayout.SetWrapWidth(FWordWrap ? std::max(1, static_cast<int>(r.right - r.left)) : 0);
+    // Rewrapped, the top may fall inside a row; grown, the view may show
+    // space below the last row. (At the top nothing needs it, so a new
+    // text costs no layout of its end.)
     FTopPos = TopRow().Start;
-    SetTopPos(FTopPos, false);
+    if (FTopPos > 0) FTopPos = std::min(FTopPos, LastPageTop());
     UpdateScrollBars();
     InvalidateText();
     UpdateCaret();
@@ -143,16 +146,20 @@ void TCustomMemo::InvalidateText() {
 
 TTextLayout::TRow TCustomMemo::TopRow() { return FLayout.RowAt(FTopPos); }
 
-// The top row at most as far down as leaves the last row at the bottom.
+// Where the top row stands when the last row is at the bottom.
+int TCustomMemo::LastPageTop() {
+    TTextLayout::TRow row = FLayout.LastRow(FBuffer.LineCount() - 1);
+    for (int i = 1; i < VisibleRows() && FLayout.PrevRow(row); ++i) {}
+    return row.Start;
+}
+
+// Moving down, the top goes at most as far as leaves the last row at the
+// bottom.
 void TCustomMemo::SetTopPos(int pos, bool notify) {
-    TTextLayout::TRow row = FLayout.RowAt(pos);
-    if (pos > FTopPos) {
-        TTextLayout::TRow last = FLayout.LastRow(FBuffer.LineCount() - 1);
-        for (int i = 1; i < VisibleRows() && FLayout.PrevRow(last); ++i) {}
-        if (row.Start > last.Start) row = last;
-    }
-    if (row.Start == FTopPos) return;
-    FTopPos = row.Start;
+    int top = FLayout.RowAt(pos).Start;
+    if (pos > FTopPos) top = std::min(top, LastPageTop());
+    if (top == FTopPos) return;
+    FTopPos = top;
     UpdateScrollBars();
     InvalidateText();
     UpdateCaret();

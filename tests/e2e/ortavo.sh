@@ -38,8 +38,8 @@ en_US.UTF-8)
   )
   first_pick=(may May) second_pick=(may May) sixth_month=June
   ;;
-de_DE.UTF-8)
-  shot_suffix=-de
+de_DE.UTF-8 | ru_RU.UTF-8)
+  # Both write a decimal comma and day-first dates with points.
   date_format=%-d.%-m.%Y
   format_cases=(
     "4 1|12a,5|125|the integer column keeps the digits"
@@ -50,22 +50,14 @@ de_DE.UTF-8)
     "3 1|24122023|24.12.2023|a date typed day first stays"
     "3 3|12|today|an unfinished date leaves today"
   )
-  first_pick=(mai Mai) second_pick=("mä" "März") sixth_month=Juni
-  ;;
-ru_RU.UTF-8)
-  shot_suffix=-ru
-  date_format=%-d.%-m.%Y
-  format_cases=(
-    "4 1|12a,5|125|the integer column keeps the digits"
-    "5 1|3,14159|3,14159|the float column keeps a decimal comma"
-    "5 3|2.5|25|the float column drops a point"
-    "6 1|5|5,00|the currency column gets two decimals after a comma"
-    "6 3|,5|0,50|a currency amount without digits gets a 0"
-    "3 1|24122023|24.12.2023|a date typed day first stays"
-    "3 3|12|today|an unfinished date leaves today"
-  )
-  # Cyrillic letters: the search takes every script.
-  first_pick=("май" "май") second_pick=("мар" "март") sixth_month=июнь
+  if [[ $locale == de_DE.UTF-8 ]]; then
+    shot_suffix=-de
+    first_pick=(mai Mai) second_pick=("mä" "März") sixth_month=Juni
+  else
+    shot_suffix=-ru
+    # Cyrillic letters: the search takes every script.
+    first_pick=("май" "май") second_pick=("мар" "март") sixth_month=июнь
+  fi
   ;;
 *)
   echo "unknown E2E_LOCALE $locale" >&2
