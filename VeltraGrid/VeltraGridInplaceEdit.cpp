@@ -9,7 +9,7 @@
 namespace {
 
 // The text's margin inside the editor: from its left, top and right edges
-// (the right one before the button, when there is one), in pixels.
+// (the right one before the button, when there is one), in pixels at 96 dpi.
 constexpr int kTextMargin = 2;
 // The ellipsis button's three dots: square, an eighth of the button's width
 // (one pixel at least), one dot's width apart; the middle one a pixel up and
@@ -21,7 +21,7 @@ constexpr int kDotPitch = 2;
 constexpr int kCentreShift = 1;
 constexpr int kPressedShift = 1;
 // The pick list's row height until its window measures the font's, and the
-// height it gets beyond its rows, for its border and a margin.
+// height it gets beyond its rows, for its border and a margin (at 96 dpi).
 constexpr int kPickListItemHeight = 11;
 constexpr int kPickListExtraHeight = 4;
 
@@ -30,7 +30,7 @@ constexpr int kPickListExtraHeight = 4;
 const TClassInfo TVeltraGridInplaceEdit::StaticClass{u"TVeltraGridInplaceEdit", &TInplaceEdit::StaticClass};
 
 TVeltraGridInplaceEdit::TVeltraGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {
-    FButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
+    FButtonWidth = GetSystemMetricsForPPI(SM_CXVSCROLL, CurrentPPI());
     FEditStyle = esEllipsis;
     SetReadOnly(false);
 }
@@ -99,16 +99,24 @@ void TVeltraGridInplaceEdit::UpdateContents() {
 
 void TVeltraGridInplaceEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
-    RECT r{kTextMargin, kTextMargin, Width() - kTextMargin, Height()};
+    const int margin = ScaleFrom96(kTextMargin);
+    RECT r{margin, margin, Width() - margin, Height()};
     if (FEditStyle != esSimple) {
         if (Grid() && Grid()->UseRightToLeftAlignment())
-            r.left += FButtonWidth - kTextMargin;
+            r.left += FButtonWidth - margin;
         else
             r.right -= FButtonWidth;
     }
     SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
     if (SysLocale.FarEast) SetImeCompositionWindow(Font(), r.left, r.top);
+}
+
+void TVeltraGridInplaceEdit::ChangeScale(int M, int D) {
+    FButtonWidth = GetSystemMetricsForPPI(SM_CXVSCROLL, CurrentPPI());
+    TInplaceEdit::ChangeScale(M, D);
+    BoundsChanged();
+    Invalidate();
 }
 
 void TVeltraGridInplaceEdit::Change() {
@@ -248,7 +256,7 @@ void TVeltraGridInplaceEdit::PreparePickList() {
         FPickList->SetParent(this);
         FPickList->OnMouseUp = TMouseEvent(this, &TVeltraGridInplaceEdit::PickListMouseUp);
         FPickList->SetIntegralHeight(true);
-        FPickList->SetItemHeight(kPickListItemHeight);
+        FPickList->SetItemHeight(ScaleFrom96(kPickListItemHeight));
     }
     FActiveList = FPickList;
     FPickList->Items().Clear();
@@ -272,7 +280,7 @@ void TVeltraGridInplaceEdit::OpenPickList() {
     }
     int rows = grid->DropDownCount();
     if (count < rows) rows = count;
-    list->SetHeight(list->ItemHeight() * rows + kPickListExtraHeight);
+    list->SetHeight(list->ItemHeight() * rows + ScaleFrom96(kPickListExtraHeight));
     list->SetItemIndex(list->Items().IndexOf(cellText));
     // Never narrower than the editor; as wide as the widest item, no margin.
     int width = list->ClientWidth();

@@ -44,6 +44,8 @@ protected:
     void UpdateContents() override;
     // Fires the grid's OnChangeInplaceEditor after the inherited change.
     void Change() override;
+    // The button takes the scroll bar's width at the new resolution.
+    void ChangeScale(int M, int D) override;
     void DblClick() override;
     // The inherited key-down first; a Return still there opens the pick list.
     void KeyDown(WORD& Key, TShiftState Shift) override;

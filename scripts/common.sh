@@ -179,6 +179,14 @@ vcl_e2e_locale() {
   fi
 }
 
+# Makes the Wine programs started from now on run at $1 pixels per inch (96
+# is a display scale of 100 %, 144 of 150 %), through the prefix's
+# LogPixels; programs already running keep theirs. Put 96 back when done.
+vcl_wine_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    { echo "could not set the resolution of Wine's programs to $1" >&2; return 1; }
+}
+
 vcl_restore_keyboard() {
   # shellcheck disable=SC2086 # the saved settings are words
   [[ -n ${VCL_SAVED_KEYBOARD:-} ]] && setxkbmap $VCL_SAVED_KEYBOARD

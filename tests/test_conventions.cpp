@@ -188,14 +188,13 @@ TEST_P(ProgramFile, TheFirstIconGroupIsTheProgramsIconAt16_32And48Pixels) {
         EXPECT_TRUE(icon) << "the system cannot decode it";
         if (icon) DestroyIcon(icon);
     }
-    EXPECT_EQ((std::set<int>{16, 32, 48}), sizes);
+    EXPECT_EQ((std::set<int>{16, 20, 24, 32, 48}), sizes);
 }
 
 // One manifest, at the id the loader reads for a program; it asks for the
-// version 6 common controls, and declares what the programs do about DPI:
-// their layouts are in 96 dpi pixels and are not scaled, so they are not DPI
-// aware and the system scales them.
-TEST_P(ProgramFile, TheManifestAsksForCommonControls6AndDeclaresNoDpiAwareness) {
+// version 6 common controls, and declares per-monitor DPI awareness with the
+// older declarations as fall-backs: the forms scale themselves.
+TEST_P(ProgramFile, TheManifestAsksForCommonControls6AndPerMonitorDpiAwareness) {
     ResourceModule module(Path());
     ASSERT_TRUE(module.h);
 
@@ -219,11 +218,14 @@ TEST_P(ProgramFile, TheManifestAsksForCommonControls6AndDeclaresNoDpiAwareness) 
     ASSERT_FALSE(data.empty()) << "no manifest at CREATEPROCESS_MANIFEST_RESOURCE_ID";
     std::string text(data.begin(), data.end());
     EXPECT_NE(std::string::npos, text.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
-    size_t dpi = text.find("<dpiAware");
-    ASSERT_NE(std::string::npos, dpi);
-    size_t value = text.find('>', dpi) + 1;
-    EXPECT_EQ("false", text.substr(value, text.find('<', value) - value));
-    EXPECT_EQ(std::string::npos, text.find("dpiAwareness")) << "no per-monitor claim";
+    auto element = [&](const std::string& name) {
+        size_t at = text.find("<" + name + " ");
+        if (at == std::string::npos) return std::string("(missing)");
+        size_t value = text.find('>', at) + 1;
+        return text.substr(value, text.find('<', value) - value);
+    };
+    EXPECT_EQ("true/pm", element("dpiAware"));
+    EXPECT_EQ("PerMonitorV2, PerMonitor", element("dpiAwareness"));
 
     // The loader's own reading of it: in the context the manifest makes,
     // comctl32.dll comes from the 6.0 common-controls assembly.

@@ -361,6 +361,13 @@ void TToolBar::SetButtonHeight(int value) {
     RecreateWnd();
 }
 
+void TToolBar::ChangeScale(int M, int D) {
+    FButtonWidth = MulDiv(FButtonWidth, M, D);
+    FButtonHeight = MulDiv(FButtonHeight, M, D);
+    TWinControl::ChangeScale(M, D);
+    if (FHandle) RecreateWnd();
+}
+
 void TToolBar::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == FImages) {

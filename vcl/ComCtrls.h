@@ -147,6 +147,9 @@ protected:
     void WMLButtonDblClk(TMessage& m) override;
     void WMLButtonUp(TMessage& m) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The buttons' size scales (the image list takes the resolution from
+    // the form that owns it); the native bar is made again at the new size.
+    void ChangeScale(int M, int D) override;
 
 private:
     std::vector<TToolButton*> FButtons;

@@ -140,6 +140,35 @@ void TControl::SetAlign(TAlign v) {
     RequestAlign();
 }
 
+void TControl::ScaleForPPI(int ppi) {
+    if (ppi <= 0 || ppi == FCurrentPPI) return;
+    const int old = FCurrentPPI;
+    FCurrentPPI = ppi;
+    ChangeScale(ppi, old);
+}
+
+// Position and size scale separately, so that scaling up and back down
+// gives the sizes back exactly. A font of the control's own scales here; a
+// parent's font reaches the children that follow it when the parent's
+// scales.
+void TControl::ChangeScale(int M, int D) {
+    if (!FParentFont) {
+        FFont.SetPixelsPerInch(FCurrentPPI);
+        FFont.SetHeight(MulDiv(FFont.Height(), M, D));
+    }
+    ScaleBounds(M, D);
+}
+
+void TControl::ScaleBounds(int M, int D) {
+    SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
+}
+
+void TControl::SetDesignPPI(int ppi) {
+    if (ppi <= 0) return;
+    FCurrentPPI = ppi;
+    FFont.SetPixelsPerInch(ppi);
+}
+
 void TControl::RequestAlign() {
     if (FParent && FAlign != TAlign::alNone) FParent->Realign();
 }

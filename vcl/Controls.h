@@ -143,6 +143,20 @@ public:
     virtual bool UseRightToLeftAlignment() const;
     bool UseRightToLeftReading() const;
 
+    // Resolution. A control's positions, sizes and fonts are in the pixels of
+    // CurrentPPI: 96 (the resolution of form resources and of sizes given
+    // in code) until its form is scaled to its monitor's resolution. A
+    // control given a parent of another resolution after loading is scaled
+    // to the parent's, so sizes set before parenting are read as 96-dpi
+    // sizes and sizes set afterwards as pixels.
+    int CurrentPPI() const { return FCurrentPPI; }
+    // Scales from CurrentPPI to `ppi` (a windowed control with its
+    // children); nothing happens when they are equal, so nothing is scaled
+    // twice.
+    void ScaleForPPI(int ppi);
+    // A size given at 96 pixels per inch, in the control's pixels.
+    int ScaleFrom96(int value) const { return MulDiv(value, FCurrentPPI, kDefaultPixelsPerInch); }
+
     POINT ClientToScreen(POINT p) const;
     POINT ScreenToClient(POINT p) const;
     virtual void Invalidate();
@@ -195,6 +209,15 @@ protected:
     virtual void BiDiModeChanged() {}
     // Asks the parent to lay out its aligned children again.
     void RequestAlign();
+    // Scales by M / D; CurrentPPI is already the new resolution. Overrides
+    // scale what they add (a grid its row heights ...) and call the
+    // inherited one.
+    virtual void ChangeScale(int M, int D);
+    // The part of ChangeScale that moves and sizes the control.
+    virtual void ScaleBounds(int M, int D);
+    // Takes `ppi` as the resolution the control's sizes are in, without
+    // scaling anything (a form resource read at its design resolution).
+    virtual void SetDesignPPI(int ppi);
 
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -208,6 +231,7 @@ protected:
     TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
     bool FParentBiDiMode = true;
     bool FClicked = false;
+    int FCurrentPPI = kDefaultPixelsPerInch;
 
 private:
     bool FTakingParentFont = false;
@@ -336,6 +360,10 @@ protected:
     virtual void CNCtlColor(TMessage& m);
 
     void FontChanged() override;
+    // Scales the control, then its children, then lays the aligned ones out
+    // once.
+    void ChangeScale(int M, int D) override;
+    void SetDesignPPI(int ppi) override;
     // The children that follow the mode take the new one.
     void BiDiModeChanged() override;
     void BoundsUpdated() override;

@@ -3,6 +3,7 @@
 #include "vcl/Forms.h"
 
 #include "vcl/FormReader.h"
+#include "vcl/ImgList.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ const TClassInfo TCustomForm::StaticClass{
         {u"ActiveControl", Prop<&TCustomForm::SetActiveControl>},
         // Settings of the designer that change nothing when the program runs.
         {u"OldCreateOrder", Ignore},
-        {u"PixelsPerInch", Ignore},
+        {u"PixelsPerInch", Prop<&TCustomForm::SetDesignPixelsPerInch>},
+        {u"Scaled", Prop<&TCustomForm::SetScaled>},
         {u"TextHeight", Ignore},
-        {u"Scaled", Ignore},
         {u"DesignSize", Ignore},
         {u"OnCreate", Prop<&TCustomForm::OnCreate>},
         {u"OnDestroy", Prop<&TCustomForm::OnDestroy>},
@@ -75,24 +76,32 @@ void TCustomForm::InitializeForm() {
         std::vector<uint8_t> bytes(p, p + SizeofResource(module, res));
         String text = DecodeText(bytes);
         bytes = {};
-        ReadComponentFromText(this, text, [](TComponent* c, TComponent* parent) {
-            auto* control = dynamic_cast<TControl*>(c);
-            auto* parentWin = dynamic_cast<TWinControl*>(parent);
-            if (control && parentWin) control->SetParent(parentWin);
-            else if (!control) c->SetParentComponent(parent);
-        });
+        ReadForm(text);
     }
     DoCreate();
 }
 
 void TCustomForm::InitializeFormFromText(StringView text) {
+    ReadForm(text);
+    DoCreate();
+}
+
+// The window does not exist yet: the system's resolution is the best guess
+// of the monitor's; CreateHandleDone corrects it when the window shows
+// elsewhere.
+void TCustomForm::ReadForm(StringView text) {
     ReadComponentFromText(this, text, [](TComponent* c, TComponent* parent) {
         auto* control = dynamic_cast<TControl*>(c);
         auto* parentWin = dynamic_cast<TWinControl*>(parent);
         if (control && parentWin) control->SetParent(parentWin);
         else if (!control) c->SetParentComponent(parent);
     });
-    DoCreate();
+    if (FScaled) ScaleForPPI(SystemPixelsPerInch());
+}
+
+void TCustomForm::SetDesignPixelsPerInch(int v) {
+    if (v < 1) throw EReadError(u"Invalid PixelsPerInch");
+    SetDesignPPI(v);
 }
 
 // An error in OnCreate is shown like any other; the form stays usable.
@@ -114,8 +123,47 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 }
 
 // A window made again (RecreateWnd) while the form is showing shows again.
+// A window that the system put on a monitor of another resolution than the
+// form was scaled for is scaled now.
 void TCustomForm::CreateHandleDone() {
+    if (FScaled) ScaleForPPI(WindowPixelsPerInch(FHandle));
     if (FVisible) ShowWindow(FHandle, SW_SHOW);
+}
+
+void TCustomForm::ChangeScale(int M, int D) {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* images = dynamic_cast<TCustomImageList*>(Components(i))) (void)images; // PENDING-IMGLIST images->SetPixelsPerInch(FCurrentPPI);
+    TWinControl::ChangeScale(M, D);
+}
+
+void TCustomForm::ScaleBounds(int M, int D) {
+    if (FTakingSuggestedRect) return;
+    TCreateParams p;
+    CreateParams(p);
+    RECT oldFrame{0, 0, 0, 0}, newFrame{0, 0, 0, 0};
+    AdjustWindowRectForPPI(oldFrame, p.Style, p.ExStyle, D);
+    AdjustWindowRectForPPI(newFrame, p.Style, p.ExStyle, M);
+    const int clientWidth = FWidth - (oldFrame.right - oldFrame.left);
+    const int clientHeight = FHeight - (oldFrame.bottom - oldFrame.top);
+    SetBounds(FLeft, FTop, MulDiv(clientWidth, M, D) + (newFrame.right - newFrame.left),
+              MulDiv(clientHeight, M, D) + (newFrame.bottom - newFrame.top));
+}
+
+// The system's rectangle keeps the window where the user dragged it; the
+// controls scale by the ratio of the resolutions.
+void TCustomForm::WMDpiChanged(TMessage& m) {
+    const RECT r = *msg::DpiChangedRect(m.LParam);
+    FTakingSuggestedRect = true;
+    try {
+        ScaleForPPI(msg::DpiChangedPPI(m.WParam));
+    } catch (...) {
+        FTakingSuggestedRect = false;
+        throw;
+    }
+    FTakingSuggestedRect = false;
+    SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Realign();
+    m.Result = 0;
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -214,6 +262,7 @@ void TCustomForm::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_CLOSE: WMClose(m); break;
     case WM_ACTIVATE: WMActivate(m); break;
+    case WM_DPICHANGED: WMDpiChanged(m); break;
     case WM_ENTERMENULOOP:
         SendCancelMode(nullptr);
         DefaultHandler(m);

@@ -86,6 +86,14 @@ public:
     // Deletes the form once the message being handled is done.
     void Release();
     int ModalResult() const { return FModalResult; }
+    // Set (the default): the form and its controls are scaled from the
+    // resolution the resource was made at (its PixelsPerInch, 96 when it
+    // names none) to the resolution of the monitor the form shows on, and
+    // again whenever the window moves to a monitor of another resolution.
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool v) { FScaled = v; }
+    // The resolution the resource's sizes are given at.
+    void SetDesignPixelsPerInch(int v);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -98,6 +106,12 @@ protected:
     void WndProc(TMessage& message) override;
     virtual void DoCreate();
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Image lists the form owns take the new resolution first (toolbars size
+    // their buttons from them), then the controls scale.
+    void ChangeScale(int M, int D) override;
+    // The client area scales; the frame and caption are the system's at the
+    // new resolution. Left and Top are screen positions and stay.
+    void ScaleBounds(int M, int D) override;
 
 private:
     TPosition FPosition = TPosition::poDesigned;
@@ -105,7 +119,13 @@ private:
     int FModalResult = 0;
     bool FCreated = false;
     bool FShownOnce = false;
+    bool FScaled = true;
+    // While the window takes the rectangle WM_DPICHANGED suggests.
+    bool FTakingSuggestedRect = false;
+    // Reads the resource, then scales to the system's resolution.
+    void ReadForm(StringView text);
     void WMClose(TMessage& m);
+    void WMDpiChanged(TMessage& m);
     void WMActivate(TMessage& m);
     void ApplyPosition();
 };

@@ -138,6 +138,75 @@ int ScreenPixelsPerInch() {
     return ppi;
 }
 
+// The per-monitor functions came with Windows 10 1607; the programs still
+// start on systems without them.
+namespace {
+
+template <class F>
+F User32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+struct TDpiFunctions {
+    GetDpiForSystemFn ForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
+    GetDpiForWindowFn ForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    GetSystemMetricsForDpiFn Metrics = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+    SystemParametersInfoForDpiFn Parameters =
+        User32Function<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi");
+    AdjustWindowRectExForDpiFn AdjustRect = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+};
+
+const TDpiFunctions& DpiFunctions() {
+    static const TDpiFunctions functions;
+    return functions;
+}
+
+} // namespace
+
+int SystemPixelsPerInch() {
+    if (auto f = DpiFunctions().ForSystem) {
+        const UINT v = f();
+        if (v > 0) return static_cast<int>(v);
+    }
+    return ScreenPixelsPerInch();
+}
+
+int WindowPixelsPerInch(HWND wnd) {
+    if (auto f = DpiFunctions().ForWindow; f && wnd) {
+        const UINT v = f(wnd);
+        if (v > 0) return static_cast<int>(v);
+    }
+    return SystemPixelsPerInch();
+}
+
+int GetSystemMetricsForPPI(int index, int ppi) {
+    if (auto f = DpiFunctions().Metrics) return f(index, static_cast<UINT>(ppi));
+    return MulDiv(GetSystemMetrics(index), ppi, SystemPixelsPerInch());
+}
+
+bool SystemParametersInfoForPPI(UINT action, UINT param, void* data, int ppi) {
+    if (auto f = DpiFunctions().Parameters; f && f(action, param, data, 0, static_cast<UINT>(ppi))) return true;
+    return SystemParametersInfoW(action, param, data, 0) != FALSE;
+}
+
+void AdjustWindowRectForPPI(RECT& rect, DWORD style, DWORD exStyle, int ppi) {
+    if (auto f = DpiFunctions().AdjustRect; f && f(&rect, style, FALSE, exStyle, static_cast<UINT>(ppi))) return;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int system = SystemPixelsPerInch();
+    rect.left += MulDiv(frame.left, ppi, system);
+    rect.top += MulDiv(frame.top, ppi, system);
+    rect.right += MulDiv(frame.right, ppi, system);
+    rect.bottom += MulDiv(frame.bottom, ppi, system);
+}
+
 // ---------------------------------------------------------------- TFont
 
 namespace {
@@ -193,6 +262,7 @@ TFont::~TFont() {
 
 void TFont::Assign(const TFont& other) {
     if (&other == this) return;
+    FPixelsPerInch = other.FPixelsPerInch;
     if (FName == other.FName && FHeight == other.FHeight && FColor == other.FColor && FCharset == other.FCharset &&
         FStyle == other.FStyle)
         return; // no change: the GDI font stays
@@ -216,10 +286,14 @@ void TFont::SetHeight(int v) {
     Changed();
 }
 
-// Size and Height convert at the screen's resolution; a positive Height (a
+// Size and Height convert at the font's resolution; a positive Height (a
 // cell height) gives a negative Size, as the conversion is the same.
-int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch()); }
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72)); }
+int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FPixelsPerInch, 72)); }
+
+void TFont::SetPixelsPerInch(int v) {
+    if (v > 0) FPixelsPerInch = v;
+}
 
 void TFont::SetColor(TColor v) {
     if (v == FColor) return;

@@ -36,6 +36,26 @@ bool IdentToColor(StringView ident, TColor& color);
 // The screen's logical pixels per inch (LOGPIXELSY), read once.
 int ScreenPixelsPerInch();
 
+// Resolutions. Sizes in form resources and in code are given at 96 pixels
+// per inch and scaled to the resolution of the window they end up in.
+constexpr int kDefaultPixelsPerInch = 96;
+// The system-wide resolution the programs start at (the primary monitor's).
+int SystemPixelsPerInch();
+// The resolution of the monitor that shows the window; the system's where
+// the system cannot tell.
+int WindowPixelsPerInch(HWND wnd);
+// A system metric (SM_CXVSCROLL ...) and a system parameter
+// (SPI_GETNONCLIENTMETRICS ...) as they are at `ppi`. The per-resolution
+// functions of newer systems are looked up at run time; on older systems
+// sizes are scaled from the system's resolution (metrics) or left as the
+// system gives them (parameters).
+int GetSystemMetricsForPPI(int index, int ppi);
+bool SystemParametersInfoForPPI(UINT action, UINT param, void* data, int ppi);
+// AdjustWindowRectEx with the frame and caption sizes of `ppi`.
+void AdjustWindowRectForPPI(RECT& rect, DWORD style, DWORD exStyle, int ppi);
+// `value` at 96 pixels per inch, at `ppi`.
+inline int ScaleValue(int value, int ppi) { return MulDiv(value, ppi, kDefaultPixelsPerInch); }
+
 enum TFontStyle : uint32_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint32_t;
 
@@ -55,8 +75,13 @@ public:
     // Negative: character height in pixels; positive: cell height.
     int Height() const { return FHeight; }
     void SetHeight(int v);
-    int Size() const;  // points, at the screen's pixels per inch
+    int Size() const;  // points, at PixelsPerInch
     void SetSize(int points);
+    // The resolution Size converts at: the resolution of the control the
+    // font belongs to (96 until the control is scaled). Changing it keeps
+    // Height; scaling a control scales Height and sets this.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int v);
     TColor Color() const { return FColor; }
     void SetColor(TColor v);
     int Charset() const { return FCharset; }
@@ -75,6 +100,7 @@ private:
     TColor FColor = clWindowText;
     int FCharset = DEFAULT_CHARSET;
     TFontStyles FStyle = 0;
+    int FPixelsPerInch = kDefaultPixelsPerInch;
     mutable HFONT FHandle = nullptr;
     void Changed();
 };

@@ -1,6 +1,7 @@
 #include "vcl/GridModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ------------------------------------------------------------------ TGridAxis
 
@@ -16,6 +17,19 @@ void TGridAxis::SetCount(int count) {
 void TGridAxis::SetDefaultSize(int size) {
     FDefault = size < 0 ? 0 : size;
     std::erase_if(FSizes, [this](const auto& kv) { return kv.second == FDefault; });
+    FDirty = true;
+}
+
+// Integer arithmetic without windows.h: rounds half away from zero, as the
+// system's MulDiv does for the positive sizes here.
+void TGridAxis::Scale(int M, int D) {
+    if (D <= 0 || M <= 0) return;
+    auto scale = [&](int v) { return static_cast<int>((int64_t{v} * M + D / 2) / D); };
+    FDefault = scale(FDefault);
+    for (auto it = FSizes.begin(); it != FSizes.end();) {
+        it->second = scale(it->second);
+        it = it->second == FDefault ? FSizes.erase(it) : std::next(it);
+    }
     FDirty = true;
 }
 

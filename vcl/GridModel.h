@@ -82,6 +82,8 @@ public:
     // A size below 0 is taken as 0. Setting the default size removes the override.
     void SetSize(int index, int size);
     int Extent(int index) const { return Size(index) + FLine; }
+    // Every size times M / D (a change of resolution); the line width stays.
+    void Scale(int M, int D);
     int OverrideCount() const { return static_cast<int>(FSizes.size()); }
 
     // Sum of the extents of cells [0, index); index may be Count.
@@ -147,6 +149,8 @@ public:
     int DefaultRowHeight() const { return FRows.DefaultSize(); }
     void SetDefaultColWidth(int v) { FCols.SetDefaultSize(v); Clamp(); }
     void SetDefaultRowHeight(int v) { FRows.SetDefaultSize(v); Clamp(); }
+    // Column widths and row heights, default and own, times M / D.
+    void ScaleSizes(int M, int D) { FCols.Scale(M, D); FRows.Scale(M, D); Clamp(); }
     int GridLineWidth() const { return FCols.LineWidth(); }
     void SetGridLineWidth(int v);
     int ColWidth(int col) const { return FCols.Size(col); }

@@ -131,6 +131,13 @@ void TCustomGrid::SetDefaultRowHeight(int v) {
     RowHeightsChanged();
 }
 
+void TCustomGrid::ChangeScale(int M, int D) {
+    FModel.ScaleSizes(M, D);
+    ColWidthsChanged();
+    RowHeightsChanged();
+    TCustomControl::ChangeScale(M, D);
+}
+
 void TCustomGrid::SetGridLineWidth(int v) {
     if (v == GridLineWidth()) return;
     FModel.SetGridLineWidth(v);
@@ -330,7 +337,9 @@ void TCustomGrid::UpdateScrollBars() {
         Nesting updating(this, FUpdatingScrollBars);
         const LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
         const bool hShown = (style & WS_HSCROLL) != 0, vShown = (style & WS_VSCROLL) != 0;
-        const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+        // The bars the system draws on this window, at its monitor's resolution.
+        const int ppi = WindowPixelsPerInch(FHandle);
+        const int cx = GetSystemMetricsForPPI(SM_CXVSCROLL, ppi), cy = GetSystemMetricsForPPI(SM_CYHSCROLL, ppi);
         RECT rc;
         GetClientRect(FHandle, &rc);
         const bool allowH = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;

@@ -167,6 +167,9 @@ protected:
     virtual void RowHeightsChanged();
     // After ColCount or RowCount changed.
     virtual void SizeChanged(int OldColCount, int OldRowCount);
+    // Column widths and row heights scale with the control; grid lines keep
+    // their width.
+    void ChangeScale(int M, int D) override;
 
     // ---- painting and invalidation
     void Paint() override;

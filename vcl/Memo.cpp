@@ -91,6 +91,11 @@ void TCustomMemo::CreateHandleDone() {
     LayoutChanged();
 }
 
+void TCustomMemo::ChangeScale(int M, int D) {
+    TCustomEdit::ChangeScale(M, D);
+    if (HandleAllocated()) LayoutChanged();
+}
+
 void TCustomMemo::DestroyWnd() {
     FCaretShown = false;
     FSelecting = false;

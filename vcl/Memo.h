@@ -105,6 +105,8 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateHandleDone() override;
+    // The margins are sizes at 96 dpi: the rows are laid out again.
+    void ChangeScale(int M, int D) override;
     void DestroyWnd() override;
     // The view's own handling of the edit control's messages and of input;
     // runs where a native control's procedure would.

@@ -322,7 +322,7 @@ void TCustomMemo::UpdateCaret() {
     if (!FHandle || GetFocus() != FHandle) return;
     if (!FCaretShown) {
         DWORD width = 1;
-        SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &width, 0);
+        SystemParametersInfoForPPI(SPI_GETCARETWIDTH, 0, &width, CurrentPPI());
         CreateCaret(FHandle, nullptr, static_cast<int>(std::max<DWORD>(1, width)), FLineHeight);
         FCaretShown = true;
         SetCaretPosition();

@@ -110,9 +110,10 @@ void TCustomMemo::MeasureFont() {
 RECT TCustomMemo::TextRect() const {
     RECT r{0, 0, 0, 0};
     if (FHandle) GetClientRect(FHandle, &r);
-    r.left += kMarginX;
-    r.right = std::max(r.left, r.right - kMarginX);
-    r.top = std::min(r.bottom, r.top + kMarginTop);
+    const int marginX = ScaleFrom96(kMarginX);
+    r.left += marginX;
+    r.right = std::max(r.left, r.right - marginX);
+    r.top = std::min(r.bottom, r.top + ScaleFrom96(kMarginTop));
     return r;
 }
 
@@ -504,6 +505,12 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
         FFontHandle = msg::Font(m.WParam);
         MeasureFont();
         LayoutChanged();
+        // The caret takes the new row height.
+        if (FCaretShown) {
+            DestroyCaret();
+            FCaretShown = false;
+            UpdateCaret();
+        }
         m.Result = 0;
         return true;
     case WM_GETFONT: m.Result = reinterpret_cast<LRESULT>(FFontHandle); return true;

@@ -132,5 +132,10 @@ T* Out(uintptr_t param) {
 inline LPARAM PackRect(const RECT* r) { return reinterpret_cast<LPARAM>(r); }
 // CM_CANCELMODE: the control pressed, or null.
 inline TControl* CancelModeSender(LPARAM lp) { return reinterpret_cast<TControl*>(lp); }
+// WM_DPICHANGED: the new resolution (the vertical one; both are the same)
+// and the window rectangle the system suggests for it.
+inline int DpiChangedPPI(WPARAM wp) { return HIWORD(wp); }
+inline const RECT* DpiChangedRect(LPARAM lp) { return reinterpret_cast<const RECT*>(lp); }
+inline WPARAM PackDpi(int ppi) { return MAKEWPARAM(static_cast<WORD>(ppi), static_cast<WORD>(ppi)); }
 inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }
 } // namespace msg

@@ -217,6 +217,12 @@ void TWinControl::InsertControl(TControl* c) {
     c->FParent = this;
     auto* w = dynamic_cast<TWinControl*>(c);
     if (w) InsertTab(w);
+    // A control read with its form is at the form's design resolution and
+    // scales with it; one made in code follows the parent's resolution.
+    if (IsLoading() || c->IsLoading())
+        c->SetDesignPPI(FCurrentPPI);
+    else
+        c->ScaleForPPI(FCurrentPPI);
     c->ParentFontChanged();
     c->ParentBiDiModeChanged();
     if (w && FHandle) {
@@ -319,7 +325,7 @@ RECT TWinControl::ClientRect() const {
     TCreateParams p;
     const_cast<TWinControl*>(this)->CreateParams(p);
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, p.Style, FALSE, p.ExStyle);
+    AdjustWindowRectForPPI(frame, p.Style, p.ExStyle, FCurrentPPI);
     int w = FWidth - (frame.right - frame.left);
     int h = FHeight - (frame.bottom - frame.top);
     return RECT{0, 0, w > 0 ? w : 0, h > 0 ? h : 0};
@@ -425,6 +431,26 @@ void TWinControl::FontChanged() {
     TControl::FontChanged();
     if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
     for (TControl* c : std::vector<TControl*>(FControls)) c->ParentFontChanged();
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+    // The children are laid out once, when all of them have their new sizes.
+    FAligning = true;
+    try {
+        TControl::ChangeScale(M, D);
+        for (TControl* c : std::vector<TControl*>(FControls))
+            if (c->FParent == this) c->ScaleForPPI(FCurrentPPI);
+    } catch (...) {
+        FAligning = false;
+        throw;
+    }
+    FAligning = false;
+    Realign();
+}
+
+void TWinControl::SetDesignPPI(int ppi) {
+    TControl::SetDesignPPI(ppi);
+    for (TControl* c : FControls) c->SetDesignPPI(ppi);
 }
 
 void TWinControl::BiDiModeChanged() {
