@@ -13,6 +13,9 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+// Found by the assertions' argument-dependent lookup, so in RECT's namespace.
+static bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
 namespace {
 
 class TfrmTest : public TForm {
@@ -162,6 +165,99 @@ TEST_F(Forms, TheResourceIsReadBeforeOnCreateAndTheMemoHoldsItsLinesExactly) {
     ASSERT_EQ(4, lines.Count());
     EXPECT_EQ(u"                     fkCurrency / ", lines[2]);
     EXPECT_EQ(form->Memo1, form->ActiveControl()) << "the only control takes the focus";
+}
+
+// A resource's sizes are at its PixelsPerInch (96 when it names none) and
+// are scaled once, to the resolution the program runs at; Scaled = False
+// keeps them as they stand. Fonts given in points convert at the design
+// resolution and scale with the rest.
+TEST_F(Forms, AResourceIsScaledFromItsDesignResolutionOnce) {
+    const int ppi = SystemPixelsPerInch();
+    struct Case {
+        const char* what;
+        std::string settings;
+        int design; // the resolution the sizes below are at; 0: not scaled
+    } cases[] = {
+        {"96 dpi", "  PixelsPerInch = 96\r\n", 96},
+        {"no PixelsPerInch", "", 96},
+        {"192 dpi", "  PixelsPerInch = 192\r\n", 192},
+        {"120 dpi", "  PixelsPerInch = 120\r\n", 120},
+        {"192 dpi, not scaled", "  PixelsPerInch = 192\r\n  Scaled = False\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete form;
+        form = nullptr;
+        Read(Utf8ToString("object frmTest: TfrmTest\r\n"
+                          "  Left = 10\r\n  Top = 20\r\n  ClientWidth = 400\r\n  ClientHeight = 300\r\n"
+                          "  Font.Height = -22\r\n" +
+                          c.settings +
+                          "  object Memo1: TMemo\r\n"
+                          "    Left = 20\r\n    Top = 40\r\n    Width = 200\r\n    Height = 100\r\n"
+                          "    ParentFont = False\r\n    Font.Size = 12\r\n"
+                          "  end\r\n"
+                          "end\r\n"));
+        auto scale = [&](int v) { return c.design ? MulDiv(v, ppi, c.design) : v; };
+        EXPECT_EQ(ppi, form->CurrentPPI());
+        EXPECT_EQ(ppi, form->Memo1->CurrentPPI());
+        EXPECT_EQ(10, form->Left()) << "a form's place on the screen is not a size";
+        EXPECT_EQ(20, form->Top());
+        EXPECT_EQ(scale(400), form->ClientWidth());
+        EXPECT_EQ(scale(300), form->ClientHeight());
+        const RECT memo = form->Memo1->BoundsRect();
+        EXPECT_EQ(scale(20), memo.left);
+        EXPECT_EQ(scale(40), memo.top);
+        EXPECT_EQ(scale(200), memo.right - memo.left);
+        EXPECT_EQ(scale(100), memo.bottom - memo.top);
+        EXPECT_EQ(scale(-22), form->Font().Height());
+        // 12 points are 12 points at any resolution, unless nothing scales.
+        EXPECT_EQ(c.design ? -MulDiv(12, ppi, 72) : -MulDiv(12, 192, 72), form->Memo1->Font().Height());
+        form->Show();
+        PumpUntilIdle();
+        EXPECT_EQ(ppi, form->CurrentPPI()) << "showing the window scales nothing again";
+        EXPECT_EQ(scale(400), form->ClientWidth());
+        EXPECT_EQ(scale(20), form->Memo1->Left());
+    }
+}
+
+// After a move to another resolution, a control made in code takes the
+// form's: sizes given before it has a parent are 96-dpi sizes and scale,
+// sizes given afterwards are pixels. Moving back scales everything back,
+// each control once.
+TEST_F(Forms, AControlMadeInCodeFollowsItsFormsResolution) {
+    Read(Resource("  Left = 10\r\n  Top = 10\r\n  Width = 400\r\n  Height = 300\r\n", ""));
+    form->Show();
+    PumpUntilIdle();
+    const int ppi = form->CurrentPPI(), other = ppi == 96 ? 144 : 96;
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    const RECT moved{r.left, r.top, r.left + MulDiv(r.right - r.left, other, ppi),
+                     r.top + MulDiv(r.bottom - r.top, other, ppi)};
+    SendMessageW(form->Handle(), WM_DPICHANGED, msg::PackDpi(other), msg::PackRect(&moved));
+    EXPECT_EQ(other, form->CurrentPPI());
+    EXPECT_EQ(other, form->Memo1->CurrentPPI());
+    EXPECT_EQ(moved.right - moved.left, form->Width()) << "the window takes the suggested rectangle";
+
+    auto* before = new TEdit(form); // sized, then given its parent
+    before->SetBounds(10, 10, 100, 20);
+    before->SetParent(form);
+    auto* after = new TEdit(form); // given its parent, then sized
+    after->SetParent(form);
+    after->SetBounds(10, 40, 100, 20);
+    auto scale = [&](int v) { return MulDiv(v, other, 96); };
+    EXPECT_EQ((RECT{scale(10), scale(10), scale(110), scale(30)}), before->BoundsRect());
+    EXPECT_EQ((RECT{10, 40, 110, 60}), after->BoundsRect());
+    EXPECT_EQ(form->Font().Height(), before->Font().Height()) << "it takes the form's font at the form's resolution";
+    EXPECT_EQ(MulDiv(-11, other, 96), before->Font().Height());
+
+    SendMessageW(form->Handle(), WM_DPICHANGED, msg::PackDpi(ppi), msg::PackRect(&r));
+    EXPECT_EQ((RECT{10, 10, 110, 30}), before->BoundsRect());
+    auto back = [&](int v) { return MulDiv(v, ppi, other); };
+    EXPECT_EQ((RECT{back(10), back(40), back(10) + back(100), back(40) + back(20)}), after->BoundsRect());
+    EXPECT_EQ(-11, form->Font().Height());
+    RECT now;
+    GetWindowRect(form->Handle(), &now);
+    EXPECT_TRUE(EqualRect(&r, &now));
 }
 
 TEST_F(Forms, AReadOnlyMemoRefusesTypedText) {

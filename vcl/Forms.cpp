@@ -96,12 +96,26 @@ void TCustomForm::ReadForm(StringView text) {
         if (control && parentWin) control->SetParent(parentWin);
         else if (!control) c->SetParentComponent(parent);
     });
-    if (FScaled) ScaleForPPI(SystemPixelsPerInch());
+    if (FScaled)
+        ScaleForPPI(SystemPixelsPerInch());
+    else
+        TakePPIKeepingClient(SystemPixelsPerInch());
 }
 
+// A resource stores its size before its resolution: the client area read
+// so far is kept, whatever frame the resolution gives the window.
 void TCustomForm::SetDesignPixelsPerInch(int v) {
     if (v < 1) throw EReadError(u"Invalid PixelsPerInch");
-    SetDesignPPI(v);
+    TakePPIKeepingClient(v);
+}
+
+void TCustomForm::TakePPIKeepingClient(int ppi) {
+    const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+    SetDesignPPI(ppi);
+    if (!HandleAllocated()) {
+        SetClientWidth(clientWidth);
+        SetClientHeight(clientHeight);
+    }
 }
 
 // An error in OnCreate is shown like any other; the form stays usable.
@@ -126,7 +140,10 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 // A window that the system put on a monitor of another resolution than the
 // form was scaled for is scaled now.
 void TCustomForm::CreateHandleDone() {
-    if (FScaled) ScaleForPPI(WindowPixelsPerInch(FHandle));
+    if (FScaled)
+        ScaleForPPI(WindowPixelsPerInch(FHandle));
+    else
+        SetDesignPPI(WindowPixelsPerInch(FHandle));
     if (FVisible) ShowWindow(FHandle, SW_SHOW);
 }
 
@@ -153,6 +170,11 @@ void TCustomForm::ScaleBounds(int M, int D) {
 // controls scale by the ratio of the resolutions.
 void TCustomForm::WMDpiChanged(TMessage& m) {
     const RECT r = *msg::DpiChangedRect(m.LParam);
+    m.Result = 0;
+    if (!FScaled) {
+        SetDesignPPI(msg::DpiChangedPPI(m.WParam));
+        return;
+    }
     FTakingSuggestedRect = true;
     try {
         ScaleForPPI(msg::DpiChangedPPI(m.WParam));
@@ -163,7 +185,6 @@ void TCustomForm::WMDpiChanged(TMessage& m) {
     FTakingSuggestedRect = false;
     SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     Realign();
-    m.Result = 0;
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {

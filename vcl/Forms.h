@@ -124,6 +124,9 @@ private:
     bool FTakingSuggestedRect = false;
     // Reads the resource, then scales to the system's resolution.
     void ReadForm(StringView text);
+    // Takes `ppi` as the resolution of every size without scaling; before
+    // the window exists the client area stays as it is.
+    void TakePPIKeepingClient(int ppi);
     void WMClose(TMessage& m);
     void WMDpiChanged(TMessage& m);
     void WMActivate(TMessage& m);

@@ -7,7 +7,8 @@
 # Environment (set by ctest): ORTAVO_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
 # VCL_TEST_OUTPUT_DIR; WINEPREFIX and DISPLAY from scripts/test.sh;
 # E2E_LOCALE: the user's locale, en_US.UTF-8 (default), de_DE.UTF-8 or
-# ru_RU.UTF-8.
+# ru_RU.UTF-8; E2E_DPI: the display's resolution, 96 (default) or another
+# (the program then lays itself out at that resolution).
 set -uo pipefail
 source "$VCL_SOURCE_DIR/scripts/common.sh"
 : "${ORTAVO_EXE:?}" "${WINTEXT_EXE:?}" "${DISPLAY:?}"
@@ -17,6 +18,9 @@ mkdir -p "$out"
 title="TVeltraGrid Test Application"
 failures=0
 locale=${E2E_LOCALE:-en_US.UTF-8}
+dpi=${E2E_DPI:-96}
+# A size of the form resource (96 dpi) at the display's resolution.
+scaled() { echo $((($1 * dpi + 48) / 96)); }
 
 # What the user types and what the cells then hold, by locale. Format cases:
 # "column row|typed keys|the cell's text read back|what the case checks".
@@ -110,6 +114,11 @@ cleanup() {
 trap cleanup EXIT
 
 vcl_e2e_locale "$locale" || exit 1
+if ((dpi != 96)); then
+  shot_suffix+=-${dpi}dpi
+  trap 'cleanup; vcl_wine_dpi 96' EXIT
+  vcl_wine_dpi "$dpi" || exit 1
+fi
 vcl_wait_window_gone "$title" || exit 1
 wine "$ORTAVO_EXE" >"$out/ortavo-e2e$shot_suffix.log" 2>&1 &
 pid=$!
@@ -117,12 +126,13 @@ pid=$!
 wid=$(vcl_wait_window "$pid" "$title") || exit 1
 settle
 
-# The grid's client area on the screen; columns 64 wide, rows 16 high, each
-# followed by its one-pixel grid line.
+# The grid's client area on the screen; columns 64 wide, rows 16 high (at
+# 96 dpi), each followed by its one-pixel grid line.
 read -r gl gt _ _ < <(wt rect "$title" TVeltraGrid)
-cell_x() { echo $((gl + $1 * 65 + 20)); }
-cell_y() { echo $((gt + $1 * 17 + 8)); }
-button_x() { echo $((gl + $1 * 65 + 64 - 8)); } # the editor's button: 17 pixels on the right
+cw=$(scaled 64) rh=$(scaled 16)
+cell_x() { echo $((gl + $1 * (cw + 1) + cw / 3)); }
+cell_y() { echo $((gt + $1 * (rh + 1) + rh / 2)); }
+button_x() { echo $((gl + $1 * (cw + 1) + cw - $(scaled 8))); } # the editor's button: a scroll bar wide, on the right
 click() { xdotool mousemove "$1" "$2" click 1; settle; }
 click_cell() { click "$(cell_x "$1")" "$(cell_y "$2")"; }
 # Leaves the current cell downwards and comes back, so that the editor
@@ -139,8 +149,8 @@ shot=$out/ortavo-start$shot_suffix.png
 vcl_window_screenshot "$wid" "$shot" # once the painting has settled
 eval "$(xdotool getwindowgeometry --shell "$wid")" # the picture's origin: X, Y
 for col in 0 1 2 3 4 5 6; do
-  x=$((gl - X + col * 65 + 2))
-  ink=$(convert "$shot" -crop "58x14+${x}+$((gt - Y + 1))" +repage -colorspace gray -threshold 50% -format "%[fx:mean<0.97]" info:)
+  x=$((gl - X + col * (cw + 1) + 2))
+  ink=$(convert "$shot" -crop "$(scaled 58)x$(scaled 14)+${x}+$((gt - Y + 1))" +repage -colorspace gray -threshold 50% -format "%[fx:mean<0.97]" info:)
   check "header of column $col is written" 1 "$ink"
 done
 

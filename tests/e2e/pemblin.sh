@@ -11,7 +11,9 @@
 #
 # Environment: PEMBLIN_EXE, PEMBLIN_PROBE_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
 # VCL_TEST_OUTPUT_DIR (from ctest); WINEPREFIX and DISPLAY (from test.sh);
-# E2E_LOCALE: the user's locale, en_US.UTF-8 (default) or de_DE.UTF-8.
+# E2E_LOCALE: the user's locale, en_US.UTF-8 (default) or de_DE.UTF-8;
+# E2E_DPI: the display's resolution, 96 (default) or another (the program
+# then lays itself out at that resolution).
 set -euo pipefail
 # A command that fails under -e would otherwise end the test without a word.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
@@ -62,6 +64,12 @@ cleanup() {
 }
 trap cleanup EXIT
 vcl_e2e_locale "$locale" || fail "Wine does not run in $locale"
+dpi=${E2E_DPI:-96}
+if ((dpi != 96)); then
+  shot_suffix+=-${dpi}dpi
+  trap 'cleanup; vcl_wine_dpi 96' EXIT
+  vcl_wine_dpi "$dpi" || fail "Wine does not run at $dpi dpi"
+fi
 
 # The files hold UTF-8 text with CR LF line ends.
 printf '%s\r\n' "${first_lines[@]}" >"$work/$first_name"
