@@ -1,6 +1,8 @@
 // The image list at several resolutions: the drawing it picks or resamples
 // for each, the system list it rebuilds and the notice it sends, images
-// added at run time, sizes set at a resolution.
+// added at run time, sizes set at a resolution, and Pemblin's folder at
+// every size its resource holds.
+#include "vcl/FormReader.h"
 #include "vcl/ImgList.h"
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -299,6 +302,46 @@ TEST(ImageListAtAResolution, ReadsTheSetOfItsSize) {
     EXPECT_THROW(list.ReadData(bad), EImageListError);
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(DrawnDiffers(list, 1, Stored(24, 1)), 0);
+}
+
+// The program carries its folder drawn at every size, crisp: every pixel
+// one of the drawing's colours, fully opaque, or fully transparent.
+TEST(PemblinFolderImage, TheFormResourceHoldsEverySize) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC res = FindResourceW(module, L"TFRMMAIN", MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    ASSERT_TRUE(res);
+    const auto* p = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
+    ASSERT_TRUE(p);
+    const TFormNode form = ParseForm(DecodeText(std::vector<uint8_t>(p, p + SizeofResource(module, res))));
+    std::vector<uint8_t> data;
+    for (const TFormNode& child : form.Children)
+        if (child.Name == u"ImageList1")
+            for (const auto& [name, value] : child.Props)
+                if (name == u"Bitmap") data = value.Bytes;
+    const std::vector<TImageData> images = ReadImageListData(data, 16, 16);
+    ASSERT_EQ(images.size(), 1u);
+    std::vector<int> sizes;
+    const std::set<COLORREF> palette{RGB(0, 0, 0), RGB(255, 255, 0), RGB(255, 255, 255), RGB(192, 160, 0)};
+    for (const TBgraImage& drawing : images[0].Sizes()) {
+        sizes.push_back(drawing.Width);
+        EXPECT_EQ(drawing.Height, drawing.Width);
+        int outside = 0, opaque = 0;
+        for (size_t at = 0; at < drawing.Pixels.size(); at += 4) {
+            const uint8_t* px = &drawing.Pixels[at];
+            opaque += px[3] == 255;
+            outside += px[3] != 0 && (px[3] != 255 || !palette.count(RGB(px[2], px[1], px[0])));
+        }
+        EXPECT_EQ(outside, 0) << drawing.Width << " px";
+        EXPECT_GT(opaque, drawing.Width * drawing.Width / 3) << drawing.Width << " px";
+    }
+    EXPECT_EQ(sizes, std::vector<int>(std::begin(kSizes), std::end(kSizes)));
+
+    TImageList list(nullptr);
+    list.ReadData(data);
+    for (int ppi : {96, 120, 144, 192, 288}) {
+        list.SetPixelsPerInch(ppi);
+        EXPECT_EQ(DrawnDiffers(list, 0, images[0].Source(list.Width(), list.Height())), 0) << ppi << " dpi";
+    }
 }
 
 } // namespace
