@@ -2,8 +2,9 @@
 """Writes the programs' icons: griddemo/Ortavo.ico (a small table with a
 grey header row and fixed column and one selected cell) and
 mrudemo/Pemblin.ico (the toolbar's open-folder image from
-mrudemo/folder_image.py). Each icon holds 16, 32 and 48 pixel images,
-32-bit BGRA with alpha plus the 1-bit mask older readers use.
+mrudemo/folder_image.py, drawn for each size there). Each icon holds 16, 20,
+24, 32 and 48 pixel images, 32-bit BGRA with alpha plus the 1-bit mask older
+readers use.
 
 The .ico files are committed; run this again after changing a drawing:
     python3 res/make_icons.py
@@ -15,9 +16,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "mrudemo"))
-import folder_image  # noqa: E402  (the 16 px drawing and its colours)
+import folder_image  # noqa: E402  (the folder drawings at every size)
 
-SIZES = (16, 32, 48)
+SIZES = (16, 20, 24, 32, 48)
 CLEAR = (0, 0, 0, 0)
 
 
@@ -28,16 +29,8 @@ def opaque(rgb):
 # ---------------------------------------------------------------- drawings
 
 def folder(size):
-    """The 16 px folder enlarged by whole pixels, so it stays crisp."""
-    k = size // 16
-    assert k * 16 == size
-    pixels = []
-    for row in folder_image.ROWS:
-        line = []
-        for c in row:
-            line += [CLEAR if c == "." else opaque(folder_image.COLOURS[c])] * k
-        pixels += [line] * k
-    return pixels
+    """The toolbar's folder as drawn for that size."""
+    return folder_image.pixels(size)
 
 
 GRID_COLS = (0, 3, 9, 15)          # column lines at 16 px; the first column is fixed

@@ -130,7 +130,7 @@ TEST_P(ProgramFile, VersionInformationNamesTheProgramAndTheProjectVersion) {
 // The shell shows the first icon group of the file; it must be ours, with
 // a 32-bit image for each of the sizes the shell asks for, whose 1-bit mask
 // agrees with the alpha channel (readers without alpha use the mask).
-TEST_P(ProgramFile, TheFirstIconGroupIsTheProgramsIconAt16_32And48Pixels) {
+TEST_P(ProgramFile, TheFirstIconGroupIsTheProgramsIconAtEverySizeFrom16To48Pixels) {
     ResourceModule module(Path());
     ASSERT_TRUE(module.h) << "error " << GetLastError();
 

@@ -72,19 +72,19 @@ const TClassInfo TToolForm::StaticClass{
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kBackground = RGB(0, 255, 255);
 
 // Image 0: left half red, right half transparent; image 1: all blue.
-std::vector<uint8_t> TwoImages() {
+std::vector<uint8_t> TwoImages(int size = 16) {
     std::vector<uint8_t> pixels;
     for (int image = 0; image < 2; ++image)
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
                 if (image == 1)
                     pixels.insert(pixels.end(), {255, 0, 0, 255});
-                else if (x < 8)
+                else if (x < size / 2)
                     pixels.insert(pixels.end(), {0, 0, 255, 255});
                 else
                     pixels.insert(pixels.end(), {9, 9, 9, 0});
             }
-    return EncodeImageListData(16, 16, 2, pixels);
+    return EncodeImageListData(size, size, 2, pixels);
 }
 
 String Hex(const std::vector<uint8_t>& bytes) {
@@ -311,6 +311,38 @@ TEST_F(ToolBarTest, ImagesDrawWithTransparency) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) red += ReadPixel(BarWnd(), x, y) == kRed;
     EXPECT_GE(red, 8 * 16 - 16) << "the red half of image 0 on the button";
+}
+
+// The bar takes the list's images at the size of its resolution: the
+// stored 24-pixel set at 144 dpi, the 16-pixel one back at 96.
+TEST_F(ToolBarTest, ImagesFollowTheListsResolution) {
+    Load();
+    std::vector<uint8_t> data = TwoImages(), larger = TwoImages(24);
+    data.insert(data.end(), larger.begin(), larger.end());
+    Form->Images->ReadData(data);
+    ShowForm();
+    auto redOnButton = [&] {
+        RECT r = NativeRect(Form->Button);
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) red += ReadPixel(BarWnd(), x, y) == kRed;
+        return red;
+    };
+    const struct { int ppi, size; } steps[] = {{96, 16}, {144, 24}, {96, 16}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.ppi << " dpi");
+        Form->Images->SetPixelsPerInch(step.ppi);
+        PumpUntilIdle();
+        auto* held = reinterpret_cast<HIMAGELIST>(SendMessageW(BarWnd(), TB_GETIMAGELIST, 0, 0));
+        EXPECT_EQ(held, Form->Images->Handle());
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(held, &cx, &cy);
+        EXPECT_EQ(cx, step.size);
+        EXPECT_EQ(cy, step.size);
+        const int half = step.size / 2 * step.size;
+        EXPECT_GE(redOnButton(), half - step.size) << "the red half of image 0";
+        EXPECT_LE(redOnButton(), half);
+    }
 }
 
 // Bad data raises and leaves the images as they were; so does a resource.

@@ -149,7 +149,7 @@ void TCustomForm::CreateHandleDone() {
 
 void TCustomForm::ChangeScale(int M, int D) {
     for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* images = dynamic_cast<TCustomImageList*>(Components(i))) (void)images; // PENDING-IMGLIST images->SetPixelsPerInch(FCurrentPPI);
+        if (auto* images = dynamic_cast<TCustomImageList*>(Components(i))) images->SetPixelsPerInch(FCurrentPPI);
     TWinControl::ChangeScale(M, D);
 }
 

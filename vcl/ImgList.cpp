@@ -1,26 +1,24 @@
-// TCustomImageList over the system image list, and its resource layout.
+// TCustomImageList: the images' pixels at their stored sizes, and the system
+// image list filled from them for the current resolution.
 #include "vcl/ImgList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "vcl/FormReader.h"
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'I', 'L', '3', '2'};
-constexpr size_t kHeaderSize = 16;
-// Far beyond any real list; keeps a corrupt count from asking for gigabytes.
-constexpr uint32_t kMaxImages = 65536;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+// The resolution resource sizes are given for.
+constexpr int kDesignPixelsPerInch = 96;
+// How many images the system list grows by when it is full.
+constexpr int kGrowBy = 4;
+constexpr size_t kBytesPerPixel = 4;
+constexpr size_t kAlpha = 3; // the alpha byte's place in a pixel
+constexpr uint8_t kOpaque = 255;
+constexpr int kAlphaBits = 32; // bits per pixel of the bitmaps that carry alpha
 
 // Owns a GDI bitmap for the length of a call.
 struct BitmapHolder {
@@ -30,19 +28,74 @@ struct BitmapHolder {
     }
 };
 
-} // namespace
-
-std::vector<uint8_t> EncodeImageListData(int width, int height, int count, const std::vector<uint8_t>& pixels) {
-    if (width < 1 || height < 1 || count < 0 ||
-        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(count) * 4)
-        throw EImageListError(u"Image data does not match its size");
-    std::vector<uint8_t> out(kMagic, kMagic + 4);
-    PutU32(out, static_cast<uint32_t>(width));
-    PutU32(out, static_cast<uint32_t>(height));
-    PutU32(out, static_cast<uint32_t>(count));
-    out.insert(out.end(), pixels.begin(), pixels.end());
-    return out;
+BITMAPINFO TopDown32(int width, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return bi;
 }
+
+size_t PixelAt(int x, int y, int width) {
+    return (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * kBytesPerPixel;
+}
+
+// Appends the image to a system list of its size. The colour image is a
+// top-down 32-bit DIB with the transparent pixels black (the system paints
+// the colour over the masked background, so they must add nothing); the
+// mask is a monochrome bitmap, set bits transparent, rows padded to 16 bits
+// as monochrome bitmaps are.
+void AppendToHandle(HIMAGELIST list, const TBgraImage& image) {
+    const int w = image.Width, h = image.Height;
+    BITMAPINFO bi = TopDown32(w, h);
+    void* bits = nullptr;
+    BitmapHolder colour{CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0)};
+    if (!colour.Handle || !bits) throw EOutOfResources(u"Cannot create a bitmap for the image list");
+
+    const size_t maskStride = static_cast<size_t>((w + 15) / 16) * 2;
+    std::vector<uint8_t> maskBits(maskStride * static_cast<size_t>(h), 0);
+    auto* out = static_cast<uint8_t*>(bits);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t at = PixelAt(x, y, w);
+            if (image.Pixels[at + kAlpha] == 0) {
+                std::memset(out + at, 0, kBytesPerPixel);
+                maskBits[static_cast<size_t>(y) * maskStride + static_cast<size_t>(x / 8)] |=
+                    static_cast<uint8_t>(0x80 >> (x % 8));
+            } else {
+                std::memcpy(out + at, image.Pixels.data() + at, kBytesPerPixel);
+            }
+        }
+    }
+    GdiFlush();
+    BitmapHolder mask{CreateBitmap(w, h, 1, 1, maskBits.data())};
+    if (!mask.Handle) throw EOutOfResources(u"Cannot create a bitmap for the image list");
+    if (ImageList_Add(list, colour.Handle, mask.Handle) < 0)
+        throw EImageListError(u"Cannot add the image to the image list");
+}
+
+BITMAP BitmapInfo(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) throw EImageListError(u"Cannot read the image's bitmap");
+    return info;
+}
+
+// All of a bitmap's pixels as 32-bit top-down rows (a monochrome one's set
+// bits come out white).
+std::vector<uint8_t> ReadBits(HBITMAP bitmap, const BITMAP& info) {
+    BITMAPINFO bi = TopDown32(info.bmWidth, info.bmHeight);
+    std::vector<uint8_t> bits(PixelAt(0, info.bmHeight, info.bmWidth));
+    HDC dc = GetDC(nullptr);
+    const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), bits.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (lines != info.bmHeight) throw EImageListError(u"Cannot read the image's bitmap");
+    return bits;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- TChangeLink
 
@@ -66,122 +119,182 @@ void TCustomImageList::FreeHandle() {
     FHandle = nullptr;
 }
 
-HIMAGELIST TCustomImageList::Handle() {
-    if (!FHandle) {
-        FHandle = ImageList_Create(FWidth, FHeight, ILC_COLOR32 | ILC_MASK, 4, 4);
-        if (!FHandle) throw EOutOfResources(u"Cannot create an image list");
+HIMAGELIST TCustomImageList::MakeHandle(const std::vector<TImageData>& images, int width, int height) {
+    HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, static_cast<int>(images.size()), kGrowBy);
+    if (!list) throw EOutOfResources(u"Cannot create an image list");
+    try {
+        for (const TImageData& image : images) AppendToHandle(list, image.At(width, height));
+    } catch (...) {
+        ImageList_Destroy(list);
+        throw;
     }
+    return list;
+}
+
+HIMAGELIST TCustomImageList::Handle() {
+    if (!FHandle) FHandle = MakeHandle(FImages, FWidth, FHeight);
     return FHandle;
+}
+
+// Clients still hold the old system list until they hear of the change: it
+// goes only after they have been told.
+void TCustomImageList::ChangeHandle(HIMAGELIST handle) {
+    struct Old {
+        HIMAGELIST List;
+        ~Old() {
+            if (List) ImageList_Destroy(List);
+        }
+    } old{FHandle};
+    FHandle = handle;
+    Change();
 }
 
 void TCustomImageList::SetWidth(int value) {
     if (value == FWidth) return;
-    if (value < 1) throw EImageListError(u"Invalid image size");
+    if (value < 1 || value > MaxImageSide) throw EImageListError(u"Invalid image size");
     FWidth = value;
-    FreeHandle();
-    Change();
+    FWidth96 = std::max(1, MulDiv(value, kDesignPixelsPerInch, FPixelsPerInch));
+    FImages.clear();
+    ChangeHandle(nullptr);
 }
 
 void TCustomImageList::SetHeight(int value) {
     if (value == FHeight) return;
-    if (value < 1) throw EImageListError(u"Invalid image size");
+    if (value < 1 || value > MaxImageSide) throw EImageListError(u"Invalid image size");
     FHeight = value;
-    FreeHandle();
-    Change();
+    FHeight96 = std::max(1, MulDiv(value, kDesignPixelsPerInch, FPixelsPerInch));
+    FImages.clear();
+    ChangeHandle(nullptr);
 }
 
-int TCustomImageList::Count() const { return FHandle ? ImageList_GetImageCount(FHandle) : 0; }
+// The new system list is made before anything changes, so a failure leaves
+// the list as it was.
+void TCustomImageList::SetPixelsPerInch(int ppi) {
+    if (ppi == FPixelsPerInch) return;
+    const int width = ppi > 0 ? MulDiv(FWidth96, ppi, kDesignPixelsPerInch) : 0;
+    const int height = ppi > 0 ? MulDiv(FHeight96, ppi, kDesignPixelsPerInch) : 0;
+    if (width < 1 || width > MaxImageSide || height < 1 || height > MaxImageSide)
+        throw EImageListError(Format(u"Images cannot be drawn for %s pixels per inch", {IntToStr(ppi)}));
+    if (width == FWidth && height == FHeight) {
+        FPixelsPerInch = ppi;
+        return;
+    }
+    HIMAGELIST handle = FHandle ? MakeHandle(FImages, width, height) : nullptr;
+    FPixelsPerInch = ppi;
+    FWidth = width;
+    FHeight = height;
+    ChangeHandle(handle);
+}
 
 void TCustomImageList::CheckIndex(int index) const {
     if (index < 0 || index >= Count())
         throw EImageListError(Format(u"Image index %s out of range", {IntToStr(index)}));
 }
 
-int TCustomImageList::Add(HBITMAP image, HBITMAP mask) {
-    int index = ImageList_Add(Handle(), image, mask);
-    if (index < 0) throw EImageListError(u"Cannot add the image to the image list");
-    Change();
-    return index;
-}
-
-int TCustomImageList::AddMasked(HBITMAP image, TColor maskColor) {
-    int index = ImageList_AddMasked(Handle(), image, ColorToRGB(maskColor));
-    if (index < 0) throw EImageListError(u"Cannot add the image to the image list");
-    Change();
-    return index;
-}
-
-// The colour image is a top-down 32-bit DIB with the transparent pixels
-// black (the system paints the colour over the masked background, so they
-// must add nothing); the mask is a monochrome bitmap, set bits transparent,
-// rows padded to 16 bits as monochrome bitmaps are.
-int TCustomImageList::AddPixels(const uint8_t* bgra) {
-    const int w = FWidth, h = FHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    BitmapHolder colour{CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0)};
-    if (!colour.Handle || !bits) throw EOutOfResources(u"Cannot create a bitmap for the image list");
-
-    const size_t maskStride = static_cast<size_t>((w + 15) / 16) * 2;
-    std::vector<uint8_t> maskBits(maskStride * static_cast<size_t>(h), 0);
-    auto* out = static_cast<uint8_t*>(bits);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-            if (bgra[at + 3] == 0) {
-                std::memset(out + at, 0, 4);
-                maskBits[static_cast<size_t>(y) * maskStride + static_cast<size_t>(x / 8)] |=
-                    static_cast<uint8_t>(0x80 >> (x % 8));
-            } else {
-                std::memcpy(out + at, bgra + at, 4);
-            }
+// The system list takes the images first: if it fails, those it took are
+// dropped again and the list is as it was.
+int TCustomImageList::AddImages(std::vector<TImageData> images) {
+    const int first = Count();
+    if (FHandle) {
+        try {
+            for (const TImageData& image : images) AppendToHandle(FHandle, image.At(FWidth, FHeight));
+        } catch (...) {
+            ImageList_SetImageCount(FHandle, static_cast<UINT>(first));
+            throw;
         }
     }
-    GdiFlush();
-    BitmapHolder mask{CreateBitmap(w, h, 1, 1, maskBits.data())};
-    if (!mask.Handle) throw EOutOfResources(u"Cannot create a bitmap for the image list");
-    return Add(colour.Handle, mask.Handle);
+    std::move(images.begin(), images.end(), std::back_inserter(FImages));
+    Change();
+    return first;
+}
+
+std::vector<TImageData> TCustomImageList::ReadBitmap(HBITMAP image, HBITMAP mask, const COLORREF* maskColor) const {
+    const BITMAP info = BitmapInfo(image);
+    if (info.bmWidth < FWidth || info.bmHeight < FHeight)
+        throw EImageListError(u"The bitmap is smaller than an image of the image list");
+    const std::vector<uint8_t> colour = ReadBits(image, info);
+    BITMAP maskInfo{};
+    std::vector<uint8_t> maskBits;
+    if (mask) {
+        maskInfo = BitmapInfo(mask);
+        if (maskInfo.bmWidth < info.bmWidth || maskInfo.bmHeight < FHeight)
+            throw EImageListError(u"The mask is smaller than its bitmap");
+        maskBits = ReadBits(mask, maskInfo);
+    }
+    auto transparent = [&](int x, int y) {
+        const uint8_t* p = &colour[PixelAt(x, y, info.bmWidth)]; // B, G, R
+        if (maskColor && RGB(p[2], p[1], p[0]) == *maskColor) return true;
+        return mask && maskBits[PixelAt(x, y, maskInfo.bmWidth)] != 0;
+    };
+
+    std::vector<TImageData> images;
+    const auto rowBytes = static_cast<std::ptrdiff_t>(PixelAt(FWidth, 0, 0));
+    for (int left = 0; left + FWidth <= info.bmWidth; left += FWidth) {
+        TBgraImage pixels{FWidth, FHeight, {}};
+        pixels.Pixels.reserve(PixelAt(0, FHeight, FWidth));
+        for (int y = 0; y < FHeight; ++y) {
+            const auto row = colour.begin() + static_cast<std::ptrdiff_t>(PixelAt(left, y, info.bmWidth));
+            pixels.Pixels.insert(pixels.Pixels.end(), row, row + rowBytes);
+        }
+        // Only a 32-bit bitmap has alpha, and an image without any reads
+        // back as 0 throughout: it is opaque.
+        bool hasAlpha = false;
+        for (size_t at = kAlpha; at < pixels.Pixels.size(); at += kBytesPerPixel) hasAlpha |= pixels.Pixels[at] != 0;
+        hasAlpha &= info.bmBitsPixel == kAlphaBits;
+        for (int y = 0; y < FHeight; ++y) {
+            for (int x = 0; x < FWidth; ++x) {
+                uint8_t* p = &pixels.Pixels[PixelAt(x, y, FWidth)];
+                if (transparent(left + x, y))
+                    std::memset(p, 0, kBytesPerPixel);
+                else if (!hasAlpha)
+                    p[kAlpha] = kOpaque;
+            }
+        }
+        images.emplace_back(std::move(pixels));
+    }
+    return images;
+}
+
+int TCustomImageList::Add(HBITMAP image, HBITMAP mask) { return AddImages(ReadBitmap(image, mask, nullptr)); }
+
+int TCustomImageList::AddMasked(HBITMAP image, TColor maskColor) {
+    const COLORREF colour = ColorToRGB(maskColor);
+    return AddImages(ReadBitmap(image, nullptr, &colour));
+}
+
+int TCustomImageList::AddPixels(const uint8_t* bgra) {
+    std::vector<TImageData> images;
+    images.emplace_back(TBgraImage{FWidth, FHeight, std::vector<uint8_t>(bgra, bgra + PixelAt(0, FHeight, FWidth))});
+    return AddImages(std::move(images));
 }
 
 void TCustomImageList::Delete(int index) {
     CheckIndex(index);
-    ImageList_Remove(FHandle, index);
+    if (FHandle) ImageList_Remove(FHandle, index);
+    FImages.erase(FImages.begin() + index);
     Change();
 }
 
 void TCustomImageList::Clear() {
-    if (FHandle && Count() > 0) {
-        ImageList_Remove(FHandle, -1);
-        Change();
-    }
+    if (FImages.empty()) return;
+    if (FHandle) ImageList_Remove(FHandle, -1);
+    FImages.clear();
+    Change();
 }
 
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index) {
     CheckIndex(index);
     if (!canvas.Handle()) throw EImageListError(u"No device context to draw the image on");
-    ImageList_Draw(FHandle, index, canvas.Handle(), x, y, ILD_TRANSPARENT);
+    ImageList_Draw(Handle(), index, canvas.Handle(), x, y, ILD_TRANSPARENT);
 }
 
-// All of the data is checked before any image is replaced.
+// All of the data is checked, and the new system list made, before
+// anything is replaced.
 void TCustomImageList::ReadData(const std::vector<uint8_t>& data) {
-    if (data.size() < kHeaderSize || !std::equal(kMagic, kMagic + 4, data.begin()))
-        throw EImageListError(u"Image list data has an unknown format");
-    const uint32_t w = ReadU32(&data[4]), h = ReadU32(&data[8]), count = ReadU32(&data[12]);
-    if (w != static_cast<uint32_t>(FWidth) || h != static_cast<uint32_t>(FHeight))
-        throw EImageListError(Format(u"Image data of %s by %s pixels does not fit an image list of %s by %s",
-                                     {IntToStr(static_cast<int64_t>(w)), IntToStr(static_cast<int64_t>(h)),
-                                      IntToStr(FWidth), IntToStr(FHeight)}));
-    const uint64_t imageBytes = uint64_t{w} * h * 4;
-    if (count > kMaxImages || data.size() - kHeaderSize != imageBytes * count)
-        throw EImageListError(u"Image list data does not hold the images its header announces");
-    Clear();
-    for (uint32_t i = 0; i < count; ++i) AddPixels(data.data() + kHeaderSize + imageBytes * i);
+    std::vector<TImageData> images = ReadImageListData(data, FWidth96, FHeight96);
+    HIMAGELIST handle = FHandle ? MakeHandle(images, FWidth, FHeight) : nullptr;
+    FImages = std::move(images);
+    ChangeHandle(handle);
 }
 
 void TCustomImageList::RegisterChanges(TChangeLink* link) {
