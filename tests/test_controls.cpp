@@ -355,6 +355,39 @@ TEST_F(Controls, ChildrenFollowTheParentFontUntilGivenTheirOwn) {
     EXPECT_EQ(-17, late->Font().Height()) << "taken when parented";
 }
 
+// A raster face gives the sizes it has; for one it lacks (text at 192 dpi)
+// an outline face stands in, so text is as large as asked. Outline faces
+// are taken as they are.
+TEST(Fonts, ARasterFaceWithoutTheSizeAskedForGivesWayToAnOutlineFace) {
+    struct Case {
+        const char16_t* face;
+        int height;
+        const wchar_t* expectedFace;
+    } cases[] = {
+        {u"MS Sans Serif", -11, L"MS Sans Serif"}, // its 96-dpi size
+        {u"MS Sans Serif", -22, L"Tahoma"},
+        {u"MS Sans Serif", -29, L"Tahoma"},
+        {u"Tahoma", -22, L"Tahoma"},
+        {u"Courier New", -30, nullptr}, // whatever outline face the system has for it
+    };
+    HDC dc = GetDC(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height));
+        TFont font;
+        font.SetName(c.face);
+        font.SetHeight(c.height);
+        HGDIOBJ old = SelectObject(dc, font.Handle());
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        SelectObject(dc, old);
+        if (c.expectedFace) EXPECT_STREQ(c.expectedFace, face);
+        EXPECT_NEAR(-c.height, tm.tmHeight - tm.tmInternalLeading, 1) << "the character height asked for";
+    }
+    ReleaseDC(nullptr, dc);
+}
+
 TEST_F(Controls, ChildrenFollowTheParentBiDiModeUntilGivenTheirOwn) {
     constexpr DWORD kRightToLeftStyles = WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
     auto* follows = Add<TProbe>(10, 10, 100, 80);

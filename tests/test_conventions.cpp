@@ -269,6 +269,27 @@ TEST(FormIcon, AFormsWindowShowsItsProgramsIcon) {
     auto* form = new TForm(nullptr);
     HWND window = form->Handle();
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(programIcon), GetClassLongPtrW(window, GCLP_HICON));
+
+    // The caption's and the task switcher's icons are drawn for the
+    // window's resolution, and follow it to another.
+    auto iconSize = [&](WPARAM which) {
+        auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+        ICONINFO info{};
+        if (!icon || !GetIconInfo(icon, &info)) return 0;
+        BITMAP bm{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        return static_cast<int>(bm.bmWidth);
+    };
+    const int ppi = form->CurrentPPI();
+    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXSMICON, ppi), iconSize(ICON_SMALL));
+    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXICON, ppi), iconSize(ICON_BIG));
+    RECT r;
+    GetWindowRect(window, &r);
+    SendMessageW(window, WM_DPICHANGED, msg::PackDpi(ppi * 3 / 2), msg::PackRect(&r));
+    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXSMICON, ppi * 3 / 2), iconSize(ICON_SMALL));
+    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXICON, ppi * 3 / 2), iconSize(ICON_BIG));
     delete form;
 }
 

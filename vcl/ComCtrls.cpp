@@ -9,7 +9,7 @@ namespace {
 
 // Width of the etched line of one edge.
 constexpr int kEdgeSize = 2;
-// Width of a separator without a width of its own.
+// Width of a separator without a width of its own, at 96 dpi.
 constexpr int kSeparatorWidth = 8;
 
 BYTE NativeStyle(TToolButtonStyle style) {
@@ -218,7 +218,7 @@ TBBUTTON TToolBar::NativeButton(const TToolButton& b) const {
     nb.fsStyle = NativeStyle(b.FStyle);
     nb.fsState = static_cast<BYTE>((b.FEnabled ? TBSTATE_ENABLED : 0) | (b.FVisible ? 0 : TBSTATE_HIDDEN));
     if (IsSeparator(b.FStyle))
-        nb.iBitmap = b.FWidth > 0 ? b.FWidth : kSeparatorWidth; // a separator's width
+        nb.iBitmap = b.FWidth > 0 ? b.FWidth : ScaleFrom96(kSeparatorWidth); // a separator's width
     else
         nb.iBitmap = FImages && b.FImageIndex >= 0 ? b.FImageIndex : I_IMAGENONE;
     nb.iString = FShowCaptions && !IsSeparator(b.FStyle) ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;

@@ -2,6 +2,8 @@
 // control, keyboard navigation and closing.
 #include "vcl/Forms.h"
 
+#include <map>
+
 #include "vcl/FormReader.h"
 #include "vcl/ImgList.h"
 
@@ -144,7 +146,35 @@ void TCustomForm::CreateHandleDone() {
         ScaleForPPI(WindowPixelsPerInch(FHandle));
     else
         SetDesignPPI(WindowPixelsPerInch(FHandle));
+    UpdateIcons();
     if (FVisible) ShowWindow(FHandle, SW_SHOW);
+}
+
+namespace {
+
+// The program's icon at `size` pixels, loaded once per size and kept for the
+// life of the program (as shared icons are; those are not told apart by
+// size). Null when the program has no icon.
+HICON ProgramIcon(int size) {
+    static std::map<int, HICON> icons;
+    auto [it, added] = icons.try_emplace(size, nullptr);
+    if (added)
+        it->second = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, size, size, 0));
+    return it->second;
+}
+
+} // namespace
+
+// The program's icon holds a drawing for each common size; the caption and
+// the task switcher get the ones of the window's resolution.
+void TCustomForm::UpdateIcons() {
+    const struct {
+        WPARAM Which;
+        int Metric;
+    } icons[] = {{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}};
+    for (const auto& icon : icons)
+        if (HICON h = ProgramIcon(GetSystemMetricsForPPI(icon.Metric, FCurrentPPI)))
+            SendMessageW(FHandle, WM_SETICON, icon.Which, reinterpret_cast<LPARAM>(h));
 }
 
 void TCustomForm::ChangeScale(int M, int D) {
@@ -185,6 +215,7 @@ void TCustomForm::WMDpiChanged(TMessage& m) {
     FTakingSuggestedRect = false;
     SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     Realign();
+    UpdateIcons();
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {

@@ -1,6 +1,9 @@
 #include "vcl/Graphics.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwctype>
+#include <iterator>
 #include <utility>
 
 #include "vcl/FormReader.h"
@@ -211,6 +214,36 @@ void AdjustWindowRectForPPI(RECT& rect, DWORD style, DWORD exStyle, int ppi) {
 
 namespace {
 
+// A raster face ("MS Sans Serif") exists in a few sizes only, drawn for the
+// common resolutions; asked for a size it lacks, as at 192 dpi, GDI gives a
+// smaller one. The outline face of the same look then stands in, so text is
+// as large as asked and sharp.
+constexpr const char16_t* kOutlineFace = u"Tahoma";
+// How far the size GDI found may be from the one asked for.
+constexpr int kRasterSizeTolerance = 1;
+
+void SetFaceName(LOGFONTW& lf, const String& name) {
+    const String face = name.substr(0, LF_FACESIZE - 1);
+    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
+    face.copy(reinterpret_cast<char16_t*>(lf.lfFaceName), face.size());
+}
+
+// `height` as LOGFONT takes it: negative a character height, positive a
+// cell height, 0 the face's default.
+bool LacksRasterSize(HFONT font, int height) {
+    if (height == 0) return false;
+    HDC dc = GetDC(nullptr);
+    if (!dc) return false;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    const bool measured = GetTextMetricsW(dc, &tm) != FALSE;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (!measured || (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE))) return false;
+    const int found = height < 0 ? tm.tmHeight - tm.tmInternalLeading : tm.tmHeight;
+    return std::abs(found - std::abs(height)) > kRasterSizeTolerance;
+}
+
 int ReadCharset(TReader& r, const TValue& v) {
     if (v.kind == TValue::Kind::Integer) {
         if (v.Int < 0 || v.Int > 255) r.BadValue(v);
@@ -326,9 +359,15 @@ HFONT TFont::Handle() const {
         lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
         lf.lfQuality = DEFAULT_QUALITY;
         lf.lfPitchAndFamily = DEFAULT_PITCH;
-        String face = FName.substr(0, LF_FACESIZE - 1);
-        face.copy(reinterpret_cast<char16_t*>(lf.lfFaceName), face.size());
+        SetFaceName(lf, FName);
         FHandle = CreateFontIndirectW(&lf);
+        if (FHandle && LacksRasterSize(FHandle, FHeight)) {
+            SetFaceName(lf, kOutlineFace);
+            if (HFONT outline = CreateFontIndirectW(&lf)) {
+                DeleteObject(FHandle);
+                FHandle = outline;
+            }
+        }
         if (!FHandle) FHandle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
     return FHandle;

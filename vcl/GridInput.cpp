@@ -150,7 +150,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
         if (!IsActiveControl() && CanFocus()) SetFocus();
         if (!alive) return;
         FEditOnMouseUp = false;
-        const TGridSizingHit hit = FModel.SizingLineAt(X, Y, kSizingSlop);
+        const TGridSizingHit hit = FModel.SizingLineAt(X, Y, ScaleFrom96(kSizingSlop));
         if (hit.Kind != TGridSizingHit::Axis::None) {
             FSizing = hit;
             FGridState = hit.Kind == TGridSizingHit::Axis::Col ? TGridState::gsColSizing : TGridState::gsRowSizing;
@@ -223,7 +223,7 @@ void TCustomGrid::WMSetCursor(TMessage& m) {
         POINT p;
         GetCursorPos(&p);
         ::ScreenToClient(FHandle, &p);
-        const TGridSizingHit hit = FModel.SizingLineAt(p.x, p.y, kSizingSlop);
+        const TGridSizingHit hit = FModel.SizingLineAt(p.x, p.y, ScaleFrom96(kSizingSlop));
         if (hit.Kind != TGridSizingHit::Axis::None) {
             SetCursor(LoadCursorW(nullptr, hit.Kind == TGridSizingHit::Axis::Col ? IDC_SIZEWE : IDC_SIZENS));
             m.Result = TRUE;

@@ -11,8 +11,6 @@
 
 namespace {
 
-// The resolution resource sizes are given for.
-constexpr int kDesignPixelsPerInch = 96;
 // How many images the system list grows by when it is full.
 constexpr int kGrowBy = 4;
 constexpr size_t kBytesPerPixel = 4;
@@ -153,7 +151,7 @@ void TCustomImageList::SetWidth(int value) {
     if (value == FWidth) return;
     if (value < 1 || value > MaxImageSide) throw EImageListError(u"Invalid image size");
     FWidth = value;
-    FWidth96 = std::max(1, MulDiv(value, kDesignPixelsPerInch, FPixelsPerInch));
+    FWidth96 = std::max(1, MulDiv(value, kDefaultPixelsPerInch, FPixelsPerInch));
     FImages.clear();
     ChangeHandle(nullptr);
 }
@@ -162,7 +160,7 @@ void TCustomImageList::SetHeight(int value) {
     if (value == FHeight) return;
     if (value < 1 || value > MaxImageSide) throw EImageListError(u"Invalid image size");
     FHeight = value;
-    FHeight96 = std::max(1, MulDiv(value, kDesignPixelsPerInch, FPixelsPerInch));
+    FHeight96 = std::max(1, MulDiv(value, kDefaultPixelsPerInch, FPixelsPerInch));
     FImages.clear();
     ChangeHandle(nullptr);
 }
@@ -171,8 +169,8 @@ void TCustomImageList::SetHeight(int value) {
 // the list as it was.
 void TCustomImageList::SetPixelsPerInch(int ppi) {
     if (ppi == FPixelsPerInch) return;
-    const int width = ppi > 0 ? MulDiv(FWidth96, ppi, kDesignPixelsPerInch) : 0;
-    const int height = ppi > 0 ? MulDiv(FHeight96, ppi, kDesignPixelsPerInch) : 0;
+    const int width = ppi > 0 ? MulDiv(FWidth96, ppi, kDefaultPixelsPerInch) : 0;
+    const int height = ppi > 0 ? MulDiv(FHeight96, ppi, kDefaultPixelsPerInch) : 0;
     if (width < 1 || width > MaxImageSide || height < 1 || height > MaxImageSide)
         throw EImageListError(Format(u"Images cannot be drawn for %s pixels per inch", {IntToStr(ppi)}));
     if (width == FWidth && height == FHeight) {

@@ -4,15 +4,20 @@
 
 namespace {
 
-// Space around the text of an owner-drawn item, in pixels.
+// Space around the text of an owner-drawn item, in pixels at 96 dpi.
 constexpr int kTextGap = 4;       // after the check column, and at the right end
 constexpr int kShortCutGap = 24;  // between caption and shortcut text
 
-// The menu font as the user set it; the caller deletes it.
-HFONT CreateMenuFont() {
+constexpr int kMinCheckSize = 13;
+constexpr int kMinLineHeight = 4;
+constexpr int kItemPadding = 6;   // above and below the caption together
+constexpr int kCheckPenWidth = 2;
+
+// The menu font as the user set it, at `ppi`; the caller deletes it.
+HFONT CreateMenuFont(int ppi) {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+    if (SystemParametersInfoForPPI(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, ppi))
         if (HFONT font = CreateFontIndirectW(&ncm.lfMenuFont)) return font;
     return nullptr; // the DC's own font serves
 }
@@ -20,7 +25,7 @@ HFONT CreateMenuFont() {
 // Selects the menu font into a DC for the lifetime of the object.
 class MenuFontSelection {
 public:
-    explicit MenuFontSelection(HDC dc) : FDC(dc), FFont(CreateMenuFont()) {
+    MenuFontSelection(HDC dc, int ppi) : FDC(dc), FFont(CreateMenuFont(ppi)) {
         if (FFont) FOld = SelectObject(FDC, FFont);
     }
     ~MenuFontSelection() {
@@ -53,14 +58,17 @@ SIZE TextExtent(HDC dc, const String& text, UINT flags) {
     return s;
 }
 
-int CheckColumnWidth() { return std::max(GetSystemMetrics(SM_CXMENUCHECK), 13) + kTextGap; }
+int CheckColumnWidth(int ppi) {
+    return std::max(GetSystemMetricsForPPI(SM_CXMENUCHECK, ppi), ScaleValue(kMinCheckSize, ppi)) +
+           ScaleValue(kTextGap, ppi);
+}
 
 // A check mark in the text colour, centred in `box`.
-void DrawCheckMark(HDC dc, const RECT& box, COLORREF color) {
+void DrawCheckMark(HDC dc, const RECT& box, COLORREF color, int ppi) {
     int size = std::min<int>(box.right - box.left, box.bottom - box.top) / 2;
     if (size < 4) size = 4;
     int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
-    HPEN pen = CreatePen(PS_SOLID, 2, color);
+    HPEN pen = CreatePen(PS_SOLID, ScaleValue(kCheckPenWidth, ppi), color);
     HGDIOBJ old = SelectObject(dc, pen);
     POINT pts[3] = {{cx - size / 2, cy}, {cx - size / 6, cy + size / 3}, {cx + size / 2, cy - size / 3}};
     Polyline(dc, pts, 3);
@@ -102,26 +110,27 @@ Char MenuItemAccelChar(const TMenuItem& item) {
     return 0;
 }
 
-void MeasureMenuItem(const TMenuItem& item, UINT& width, UINT& height) {
+void MeasureMenuItem(const TMenuItem& item, int ppi, UINT& width, UINT& height) {
     HDC dc = GetDC(nullptr);
     {
-        MenuFontSelection font(dc);
+        MenuFontSelection font(dc, ppi);
         SIZE caption = TextExtent(dc, item.Caption(), PrefixFlags(item, 0));
         if (item.IsLine()) {
             width = 0;
-            height = static_cast<UINT>(std::max<int>(caption.cy / 2, 4));
+            height = static_cast<UINT>(std::max<int>(caption.cy / 2, ScaleValue(kMinLineHeight, ppi)));
         } else {
-            int w = CheckColumnWidth() + caption.cx + kTextGap;
+            int w = CheckColumnWidth(ppi) + caption.cx + ScaleValue(kTextGap, ppi);
             String shortCut = ShortCutToText(item.ShortCut());
-            if (!shortCut.empty()) w += kShortCutGap + TextExtent(dc, shortCut, DT_NOPREFIX).cx;
+            if (!shortCut.empty()) w += ScaleValue(kShortCutGap, ppi) + TextExtent(dc, shortCut, DT_NOPREFIX).cx;
             width = static_cast<UINT>(w);
-            height = static_cast<UINT>(std::max<int>(caption.cy + 6, GetSystemMetrics(SM_CYMENUCHECK)));
+            height = static_cast<UINT>(std::max<int>(caption.cy + ScaleValue(kItemPadding, ppi),
+                                                     GetSystemMetricsForPPI(SM_CYMENUCHECK, ppi)));
         }
     }
     ReleaseDC(nullptr, dc);
 }
 
-void DrawMenuItem(const TMenuItem& item, HDC dc, const RECT& rect, UINT state) {
+void DrawMenuItem(const TMenuItem& item, int ppi, HDC dc, const RECT& rect, UINT state) {
     const bool selected = (state & ODS_SELECTED) != 0;
     const bool disabled = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
 
@@ -137,14 +146,14 @@ void DrawMenuItem(const TMenuItem& item, HDC dc, const RECT& rect, UINT state) {
     COLORREF textColor = GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (disabled && selected && textColor == GetSysColor(COLOR_HIGHLIGHT)) textColor = GetSysColor(COLOR_MENU);
 
-    MenuFontSelection font(dc);
+    MenuFontSelection font(dc, ppi);
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColor = SetTextColor(dc, textColor);
 
-    const int checkWidth = CheckColumnWidth();
-    if (item.Checked()) DrawCheckMark(dc, RECT{r.left, r.top, r.left + checkWidth - kTextGap, r.bottom}, textColor);
+    const int checkWidth = CheckColumnWidth(ppi), gap = ScaleValue(kTextGap, ppi);
+    if (item.Checked()) DrawCheckMark(dc, RECT{r.left, r.top, r.left + checkWidth - gap, r.bottom}, textColor, ppi);
 
-    RECT text{r.left + checkWidth, r.top, r.right - kTextGap, r.bottom};
+    RECT text{r.left + checkWidth, r.top, r.right - gap, r.bottom};
     const String& caption = item.Caption();
     DrawTextW(dc, WStr(caption), static_cast<int>(caption.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | PrefixFlags(item, state));

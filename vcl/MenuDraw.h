@@ -13,14 +13,15 @@ String NativeMenuItemText(const TMenuItem& item);
 
 // The size an owner-drawn item asks for (WM_MEASUREITEM): room for a check
 // mark, the caption and the shortcut text in the menu font; a separator is
-// a thin band.
-void MeasureMenuItem(const TMenuItem& item, UINT& width, UINT& height);
+// a thin band. Font, metrics and gaps are those of resolution `ppi` (the
+// resolution of the control the menu pops up for).
+void MeasureMenuItem(const TMenuItem& item, int ppi, UINT& width, UINT& height);
 
 // Paints an owner-drawn item (WM_DRAWITEM) in `rect` of `dc`; `state` holds
 // the ODS_ flags. Selected items get the highlight colours, disabled ones
 // grey text, separators an etched line; the caption is drawn as stored when
 // the item shows no access key (DT_NOPREFIX), the shortcut right-aligned.
-void DrawMenuItem(const TMenuItem& item, HDC dc, const RECT& rect, UINT state);
+void DrawMenuItem(const TMenuItem& item, int ppi, HDC dc, const RECT& rect, UINT state);
 
 // The access key of an item: the character after the first single "&" of
 // a caption shown with access keys, upper-cased; 0 when there is none.

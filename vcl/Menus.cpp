@@ -161,6 +161,9 @@ void ForgetShownItem(TMenuItem* item) {
 constexpr wchar_t kMenuWindowClass[] = L"VclPopupMenuWindow";
 HWND g_menuWindow = nullptr;
 int g_popupMenus = 0; // live TPopupMenu objects; the window goes with the last
+// The resolution owner-drawn items of the menu being shown are measured and
+// drawn at: that of the control it pops up for.
+int g_menuPPI = kDefaultPixelsPerInch;
 
 // WM_MENUCHAR for owner-drawn items, which the system cannot match by text:
 // execute the first enabled item whose access key is the typed character.
@@ -196,7 +199,7 @@ bool MenuWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         auto* mis = msg::MeasureItem(lParam);
         if (mis->CtlType != ODT_MENU) return false;
         if (TMenuItem* item = ShownItem(mis->itemData))
-            MeasureMenuItem(*item, mis->itemWidth, mis->itemHeight);
+            MeasureMenuItem(*item, g_menuPPI, mis->itemWidth, mis->itemHeight);
         else
             mis->itemWidth = mis->itemHeight = 0;
         result = TRUE;
@@ -205,7 +208,8 @@ bool MenuWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_DRAWITEM: {
         auto* dis = msg::DrawItem(lParam);
         if (dis->CtlType != ODT_MENU) return false;
-        if (TMenuItem* item = ShownItem(dis->itemData)) DrawMenuItem(*item, dis->hDC, dis->rcItem, dis->itemState);
+        if (TMenuItem* item = ShownItem(dis->itemData))
+            DrawMenuItem(*item, g_menuPPI, dis->hDC, dis->rcItem, dis->itemState);
         result = TRUE;
         return true;
     }
@@ -361,6 +365,14 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == TOperation::opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;
 }
 
+// The control the menu pops up for, else the active form, else the system.
+int TPopupMenu::PopupPPI() const {
+    if (auto* control = dynamic_cast<TControl*>(FPopupComponent)) return control->CurrentPPI();
+    if (Screen)
+        if (TCustomForm* form = Screen->ActiveForm()) return form->CurrentPPI();
+    return SystemPixelsPerInch();
+}
+
 void TPopupMenu::DoPopup(TObject* Sender) {
     if (FOnPopup) FOnPopup(Sender);
 }
@@ -389,6 +401,7 @@ void TPopupMenu::Popup(int X, int Y) {
         }
 
         FHandle = native.Handle;
+        g_menuPPI = PopupPPI();
         UINT command = static_cast<UINT>(TrackPopupMenu(native.Handle, flags, X, Y, 0, owner, nullptr));
         if (!alive) {
             // The native menu still goes with `native`. The last menu's owner

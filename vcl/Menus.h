@@ -205,6 +205,7 @@ private:
     bool FAutoPopup = true;
     TPopupAlignment FAlignment = TPopupAlignment::paLeft;
     TComponent* FPopupComponent = nullptr;
+    int PopupPPI() const;
     TNotifyEvent FOnPopup;
     // The native menu, exactly while Popup shows it.
     bool Showing() const { return FHandle != nullptr; }
