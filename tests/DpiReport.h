@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
 
 namespace dpitest {
@@ -130,6 +131,29 @@ inline void SendDpiChanged(TCustomForm* form, int ppi) {
                          outer.left + MulDiv(client.right, ppi, form->CurrentPPI()) + frameWidth,
                          outer.top + MulDiv(client.bottom, ppi, form->CurrentPPI()) + frameHeight};
     SendMessageW(h, WM_DPICHANGED, msg::PackDpi(ppi), msg::PackRect(&suggested));
+}
+
+// Moves the window to OtherPPI and back, calling `check(ppi)` after each
+// move: the client area follows the resolution, and the window comes back
+// to its place and size.
+template <class Check>
+void MoveToAnotherResolutionAndBack(TCustomForm* form, Check check) {
+    const int ppi = TestPPI(), other = OtherPPI(ppi);
+    RECT before;
+    GetWindowRect(form->Handle(), &before);
+    const int clientWidth = form->ClientWidth(), clientHeight = form->ClientHeight();
+    for (int to : {other, ppi}) {
+        SCOPED_TRACE("at " + Num(to) + " dpi");
+        SendDpiChanged(form, to);
+        PumpUntilIdle();
+        EXPECT_EQ(to, form->CurrentPPI());
+        EXPECT_EQ(MulDiv(clientWidth, to, ppi), form->ClientWidth());
+        EXPECT_EQ(MulDiv(clientHeight, to, ppi), form->ClientHeight());
+        check(to);
+    }
+    RECT after;
+    GetWindowRect(form->Handle(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "the window comes back to its place and size";
 }
 
 } // namespace dpitest

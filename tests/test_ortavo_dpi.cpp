@@ -107,32 +107,13 @@ TEST_F(OrtavoDpi, EverythingScalesToTheProcessResolution) {
 // A move to a monitor of another resolution (144 dpi from 96, else 96) and
 // back: everything follows, and comes back to the sizes it had.
 TEST_F(OrtavoDpi, FollowsTheWindowToAnotherResolutionAndBack) {
-    const int ppi = TestPPI(), other = OtherPPI(ppi);
-    RECT before;
-    GetWindowRect(form->Handle(), &before);
-    const int clientWidth = form->ClientWidth(), clientHeight = form->ClientHeight();
-
-    SendDpiChanged(form, other);
-    PumpUntilIdle();
-    CheckSizes(other, nullptr);
-    EXPECT_EQ(MulDiv(clientWidth, other, ppi), form->ClientWidth());
-    EXPECT_EQ(MulDiv(clientHeight, other, ppi), form->ClientHeight());
-    TVeltraGridInplaceEdit* editor = EditorAt(1, 2);
-    ASSERT_NE(nullptr, editor);
-    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXVSCROLL, other), editor->ButtonWidth());
-    EXPECT_EQ(grid()->ColWidths(1), editor->Width());
-
-    SendDpiChanged(form, ppi);
-    PumpUntilIdle();
-    CheckSizes(ppi, nullptr);
-    RECT after;
-    GetWindowRect(form->Handle(), &after);
-    EXPECT_TRUE(EqualRect(&before, &after)) << "the window comes back to its place and size";
-    EXPECT_EQ(clientWidth, form->ClientWidth());
-    EXPECT_EQ(clientHeight, form->ClientHeight());
-    editor = EditorAt(1, 1);
-    ASSERT_NE(nullptr, editor);
-    EXPECT_EQ(GetSystemMetricsForPPI(SM_CXVSCROLL, ppi), editor->ButtonWidth());
+    MoveToAnotherResolutionAndBack(form, [&](int ppi) {
+        CheckSizes(ppi, nullptr);
+        TVeltraGridInplaceEdit* editor = EditorAt(1, ppi == TestPPI() ? 1 : 2);
+        ASSERT_NE(nullptr, editor);
+        EXPECT_EQ(GetSystemMetricsForPPI(SM_CXVSCROLL, ppi), editor->ButtonWidth());
+        EXPECT_EQ(grid()->ColWidths(1), editor->Width());
+    });
 }
 
 } // namespace

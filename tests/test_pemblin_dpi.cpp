@@ -64,25 +64,8 @@ TEST_F(PemblinDpi, EverythingScalesToTheProcessResolution) {
 // A move to a monitor of another resolution (144 dpi from 96, else 96) and
 // back: everything follows, and comes back to the sizes it had.
 TEST_F(PemblinDpi, FollowsTheWindowToAnotherResolutionAndBack) {
-    const int ppi = TestPPI(), other = OtherPPI(ppi);
-    RECT before;
-    GetWindowRect(F->Handle(), &before);
-    const int clientWidth = F->ClientWidth(), clientHeight = F->ClientHeight();
-
-    SendDpiChanged(F, other);
-    PumpUntilIdle();
-    CheckSizes(other, nullptr);
-    EXPECT_EQ(MulDiv(clientWidth, other, ppi), F->ClientWidth());
-    EXPECT_EQ(MulDiv(clientHeight, other, ppi), F->ClientHeight());
-
-    SendDpiChanged(F, ppi);
-    PumpUntilIdle();
-    CheckSizes(ppi, nullptr);
-    RECT after;
-    GetWindowRect(F->Handle(), &after);
-    EXPECT_TRUE(EqualRect(&before, &after)) << "the window comes back to its place and size";
-    // The toolbar was made again: its button still opens the file dialog's
-    // action and drops the menu.
+    MoveToAnotherResolutionAndBack(F, [&](int ppi) { CheckSizes(ppi, nullptr); });
+    // The toolbar was made again at each move: its button is still there.
     EXPECT_EQ(1, F->ToolBar1->ButtonCount());
 }
 
