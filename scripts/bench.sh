@@ -11,8 +11,8 @@
 # OPEN10_ROUNDS (3, for the 10 MB file), OPEN100_ROUNDS (3, the 50 and 100 MB
 # files), KEY_ROUNDS (2, of the key timings in the 100 MB text), MRU_ROUNDS
 # (15); OPEN_LIMIT_S (30): notepad is stopped, or not started, for a file
-# that takes it longer. Uses the build tree's Wine prefix, the one
-# scripts/test.sh makes.
+# that takes it longer; BENCH_DPI (96): the display resolution the programs
+# run at. Uses the build tree's Wine prefix, the one scripts/test.sh makes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -35,8 +35,10 @@ mkdir -p "$build" "$output"
 
 xvfb_pid=
 wine_started=
+dpi=${BENCH_DPI:-96}
 cleanup() {
   set +e
+  [[ -n $wine_started && $dpi != 96 ]] && vcl_wine_dpi 96
   [[ -n $wine_started ]] && wineserver -k 2>/dev/null
   [[ -n $xvfb_pid ]] && { kill "$xvfb_pid"; wait "$xvfb_pid"; } 2>/dev/null
   return 0
@@ -70,6 +72,10 @@ rm -f "$ready"
 wine "$build/win/tests/support/DesktopKeeper.exe" "Z:${ready//\//\\}" >"$output/wine-session.log" 2>&1 </dev/null &
 for ((i = 0; i < 600; i++)); do [[ -f $ready ]] && break; sleep 0.1; done
 [[ -f $ready ]] || { echo "Wine did not start its desktop" >&2; exit 1; }
+if ((dpi != 96)); then
+  vcl_wine_dpi "$dpi"
+  echo "== programs at $dpi dpi"
+fi
 
 bin=$build/win/bench
 winpath() { winepath -w "$1" 2>/dev/null; }

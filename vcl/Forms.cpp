@@ -205,13 +205,15 @@ void TCustomForm::WMDpiChanged(TMessage& m) {
         SetDesignPPI(msg::DpiChangedPPI(m.WParam));
         return;
     }
+    TComponentGuard alive(this);
     FTakingSuggestedRect = true;
     try {
         ScaleForPPI(msg::DpiChangedPPI(m.WParam));
     } catch (...) {
-        FTakingSuggestedRect = false;
+        if (alive) FTakingSuggestedRect = false;
         throw;
     }
+    if (!alive) return;
     FTakingSuggestedRect = false;
     SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     Realign();

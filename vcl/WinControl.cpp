@@ -433,17 +433,24 @@ void TWinControl::FontChanged() {
     for (TControl* c : std::vector<TControl*>(FControls)) c->ParentFontChanged();
 }
 
+// The children are laid out once, when all of them have their new sizes.
+// Scaling fires events (resizing, a font changed) whose handlers may free
+// controls: each child is looked for again before it is scaled, and
+// nothing more happens when this control went.
 void TWinControl::ChangeScale(int M, int D) {
-    // The children are laid out once, when all of them have their new sizes.
+    TComponentGuard alive(this);
     FAligning = true;
     try {
         TControl::ChangeScale(M, D);
-        for (TControl* c : std::vector<TControl*>(FControls))
-            if (c->FParent == this) c->ScaleForPPI(FCurrentPPI);
+        for (TControl* c : std::vector<TControl*>(FControls)) {
+            if (!alive) return;
+            if (std::find(FControls.begin(), FControls.end(), c) != FControls.end()) c->ScaleForPPI(FCurrentPPI);
+        }
     } catch (...) {
-        FAligning = false;
+        if (alive) FAligning = false;
         throw;
     }
+    if (!alive) return;
     FAligning = false;
     Realign();
 }
