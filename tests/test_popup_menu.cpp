@@ -347,4 +347,41 @@ TEST_F(OwnerDrawTest, HighlightSeparatorGreyTextAndShortcut) {
     EXPECT_FALSE(Has(plainRight, COLOR_MENUTEXT));
 }
 
+// Owner-drawn items are measured in the menu font and metrics of the
+// resolution of the control the menu pops up for.
+TEST_F(OwnerDrawTest, ItemsAreSizedAtTheResolutionOfTheControlTheyPopUpFor) {
+    Add(menu->Items(), u"Open")->SetShortCut(scCtrl | 'O');
+    Add(menu->Items(), u"-");
+    Add(menu->Items(), u"A longer caption");
+    auto* owner = new TForm(form.get());
+    owner->SetBounds(100, 100, 200, 150);
+    menu->SetPopupComponent(owner);
+    auto sizes = [&] {
+        std::vector<SIZE> found;
+        RunResult r = Choose(*menu, {VK_ESCAPE}, [&](HWND, HMENU m) {
+            for (int i = 0; i < 3; ++i) {
+                const RECT rect = ItemRect(m, i);
+                found.push_back(SIZE{rect.right - rect.left, rect.bottom - rect.top});
+            }
+        });
+        EXPECT_TRUE(r.shown);
+        return found;
+    };
+    const int ppi = owner->CurrentPPI();
+    const std::vector<SIZE> at = sizes();
+    RECT place;
+    GetWindowRect(owner->Handle(), &place);
+    SendMessageW(owner->Handle(), WM_DPICHANGED, msg::PackDpi(ppi * 2), msg::PackRect(&place));
+    ASSERT_EQ(ppi * 2, owner->CurrentPPI());
+    const std::vector<SIZE> twice = sizes();
+    ASSERT_EQ(3u, at.size());
+    ASSERT_EQ(3u, twice.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Text does not scale exactly with the font's height.
+        EXPECT_NEAR(2.0, static_cast<double>(twice[i].cy) / at[i].cy, 0.35);
+        EXPECT_NEAR(2.0, static_cast<double>(twice[i].cx) / at[i].cx, 0.35);
+    }
+}
+
 } // namespace
