@@ -260,6 +260,28 @@ TEST_F(Forms, AControlMadeInCodeFollowsItsFormsResolution) {
     EXPECT_TRUE(EqualRect(&r, &now));
 }
 
+// Before a move the system asks for the window's size at the new
+// resolution: the client area scaled, with that resolution's frame.
+TEST_F(Forms, TheSizeAskedForAnotherResolutionScalesTheClientArea) {
+    Read(Resource("  Left = 10\r\n  Top = 10\r\n  Width = 400\r\n  Height = 300\r\n", ""));
+    form->Show();
+    PumpUntilIdle();
+    const int ppi = form->CurrentPPI();
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE));
+    for (int to : {120, 144, 192}) {
+        SCOPED_TRACE(to);
+        SIZE size{0, 0};
+        EXPECT_TRUE(SendMessageW(form->Handle(), WM_GETDPISCALEDSIZE, static_cast<WPARAM>(to),
+                                 reinterpret_cast<LPARAM>(&size)));
+        RECT frame{0, 0, 0, 0};
+        AdjustWindowRectForPPI(frame, style, exStyle, to);
+        EXPECT_EQ(MulDiv(form->ClientWidth(), to, ppi) + (frame.right - frame.left), size.cx);
+        EXPECT_EQ(MulDiv(form->ClientHeight(), to, ppi) + (frame.bottom - frame.top), size.cy);
+    }
+    EXPECT_EQ(ppi, form->CurrentPPI()) << "asking changes nothing";
+}
+
 TEST_F(Forms, AReadOnlyMemoRefusesTypedText) {
     Read(Resource("  Left = 10\r\n  Top = 10\r\n  Width = 400\r\n  Height = 300\r\n", ""));
     form->Show();

@@ -196,6 +196,27 @@ void TCustomForm::ScaleBounds(int M, int D) {
               MulDiv(clientHeight, M, D) + (newFrame.bottom - newFrame.top));
 }
 
+// Asked before a move to a monitor of another resolution: the size the
+// window wants there. The system's own answer scales the frame and caption
+// too, which leaves the client area off by their rounding; this one scales
+// the client area and adds the frame and caption of the new resolution.
+void TCustomForm::WMGetDpiScaledSize(TMessage& m) {
+    if (!FScaled || !FHandle) {
+        DefaultHandler(m);
+        return;
+    }
+    const int ppi = msg::DpiScaledSizePPI(m.WParam);
+    RECT client;
+    GetClientRect(FHandle, &client);
+    RECT r{0, 0, MulDiv(client.right, ppi, FCurrentPPI), MulDiv(client.bottom, ppi, FCurrentPPI)};
+    AdjustWindowRectForPPI(r, static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_EXSTYLE)), ppi);
+    SIZE* size = msg::DpiScaledSize(m.LParam);
+    size->cx = r.right - r.left;
+    size->cy = r.bottom - r.top;
+    m.Result = TRUE;
+}
+
 // The system's rectangle keeps the window where the user dragged it; the
 // controls scale by the ratio of the resolutions.
 void TCustomForm::WMDpiChanged(TMessage& m) {
@@ -316,6 +337,7 @@ void TCustomForm::WndProc(TMessage& m) {
     switch (m.Msg) {
     case WM_CLOSE: WMClose(m); break;
     case WM_ACTIVATE: WMActivate(m); break;
+    case WM_GETDPISCALEDSIZE: WMGetDpiScaledSize(m); break;
     case WM_DPICHANGED: WMDpiChanged(m); break;
     case WM_ENTERMENULOOP:
         SendCancelMode(nullptr);

@@ -129,6 +129,7 @@ private:
     void TakePPIKeepingClient(int ppi);
     void WMClose(TMessage& m);
     void WMDpiChanged(TMessage& m);
+    void WMGetDpiScaledSize(TMessage& m);
     void UpdateIcons();
     void WMActivate(TMessage& m);
     void ApplyPosition();

@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// Messages of newer systems than the one the headers are set for (Windows
+// 7); a program running there gets them, older systems never send them.
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
 // A message on its way through a control's WndProc. Handlers set Result; a
 // handler that does not want the default handling to run simply does not
 // call it.
@@ -137,5 +143,8 @@ inline TControl* CancelModeSender(LPARAM lp) { return reinterpret_cast<TControl*
 inline int DpiChangedPPI(WPARAM wp) { return HIWORD(wp); }
 inline const RECT* DpiChangedRect(LPARAM lp) { return reinterpret_cast<const RECT*>(lp); }
 inline WPARAM PackDpi(int ppi) { return MAKEWPARAM(static_cast<WORD>(ppi), static_cast<WORD>(ppi)); }
+// WM_GETDPISCALEDSIZE: the coming resolution, and the window size to fill in.
+inline int DpiScaledSizePPI(WPARAM wp) { return static_cast<int>(wp); }
+inline SIZE* DpiScaledSize(LPARAM lp) { return reinterpret_cast<SIZE*>(lp); }
 inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }
 } // namespace msg
