@@ -55,6 +55,44 @@ TEST(GridAxis, OverridesFollowCountAndDefault) {
     EXPECT_EQ(axis.Offset(10), 10 * 31);
 }
 
+// A change of resolution scales the default and every size of its own,
+// keeps the line width, and going back gives the sizes they had.
+TEST(GridAxis, ScalingScalesDefaultAndOwnSizesAndComesBack) {
+    TGridAxis axis;
+    axis.SetCount(6);
+    axis.SetDefaultSize(16);
+    axis.SetSize(1, 25);
+    axis.SetSize(4, 7);
+    axis.SetSize(5, 0);
+    const struct {
+        int M, D;
+        int def, one, four;
+    } steps[] = {
+        {144, 96, 24, 38, 11}, // 37.5 and 10.5 round up, as MulDiv does
+        {96, 144, 16, 25, 7},
+        {120, 96, 20, 31, 9},
+        {96, 120, 16, 25, 7},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.M) + "/" + std::to_string(step.D));
+        axis.Scale(step.M, step.D);
+        EXPECT_EQ(step.def, axis.DefaultSize());
+        EXPECT_EQ(step.one, axis.Size(1));
+        EXPECT_EQ(step.four, axis.Size(4));
+        EXPECT_EQ(0, axis.Size(5)) << "a hidden cell stays hidden";
+        EXPECT_EQ(step.def, axis.Size(0));
+        EXPECT_EQ(1, axis.LineWidth());
+        EXPECT_EQ(int64_t{step.def} * 3 + step.one + step.four + 6, axis.Offset(6));
+    }
+    // A size of its own that scales onto the default is no longer its own.
+    axis.SetSize(2, 15);
+    EXPECT_EQ(4, axis.OverrideCount());
+    axis.Scale(96, 192); // 16 and 15 both give 8
+    EXPECT_EQ(8, axis.DefaultSize());
+    EXPECT_EQ(8, axis.Size(2));
+    EXPECT_EQ(3, axis.OverrideCount());
+}
+
 TEST(GridAxis, HundredThousandRowsStoreNothing) {
     TGridAxis axis;
     axis.SetCount(100000);
