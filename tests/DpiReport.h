@@ -21,7 +21,7 @@ namespace dpitest {
 
 // The resolution the process runs at.
 inline int TestPPI() { return SystemPixelsPerInch(); }
-inline int Scale(int at96) { return MulDiv(at96, TestPPI(), kDefaultPixelsPerInch); }
+inline int Scale(int at96) { return ScaleValue(at96, TestPPI()); }
 
 inline std::string Num(int v) { return std::to_string(v); }
 inline std::string Size(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }

@@ -45,7 +45,7 @@ protected:
 
     // Everything that scales, at `ppi`, into `report` when given.
     void CheckSizes(int ppi, DpiReport* report) {
-        auto scale = [ppi](int v) { return MulDiv(v, ppi, kDefaultPixelsPerInch); };
+        auto scale = [ppi](int v) { return ScaleValue(v, ppi); };
         TVeltraGrid* g = grid();
         EXPECT_EQ(ppi, form->CurrentPPI());
         EXPECT_EQ(ppi, g->CurrentPPI());

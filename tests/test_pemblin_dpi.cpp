@@ -27,7 +27,7 @@ protected:
     }
 
     void CheckSizes(int ppi, DpiReport* report) {
-        auto scale = [ppi](int v) { return MulDiv(v, ppi, kDefaultPixelsPerInch); };
+        auto scale = [ppi](int v) { return ScaleValue(v, ppi); };
         TToolBar* bar = F->ToolBar1;
         EXPECT_EQ(ppi, bar->CurrentPPI());
         EXPECT_EQ(scale(kButtonWidth), bar->ButtonWidth());

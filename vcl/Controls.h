@@ -155,7 +155,7 @@ public:
     // twice.
     void ScaleForPPI(int ppi);
     // A size given at 96 pixels per inch, in the control's pixels.
-    int ScaleFrom96(int value) const { return MulDiv(value, FCurrentPPI, kDefaultPixelsPerInch); }
+    int ScaleFrom96(int value) const { return ScaleValue(value, FCurrentPPI); }
 
     POINT ClientToScreen(POINT p) const;
     POINT ScreenToClient(POINT p) const;
@@ -370,6 +370,9 @@ protected:
     void Loaded() override;
     // Reads the window's position back after the system moved or sized it.
     void UpdateBoundsFromWindow();
+    // The width and height that the frame, caption and borders of the
+    // control's styles add to its client area at resolution `ppi`.
+    SIZE FrameSize(int ppi) const;
 
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = nullptr;

@@ -185,15 +185,9 @@ void TCustomForm::ChangeScale(int M, int D) {
 
 void TCustomForm::ScaleBounds(int M, int D) {
     if (FTakingSuggestedRect) return;
-    TCreateParams p;
-    CreateParams(p);
-    RECT oldFrame{0, 0, 0, 0}, newFrame{0, 0, 0, 0};
-    AdjustWindowRectForPPI(oldFrame, p.Style, p.ExStyle, D);
-    AdjustWindowRectForPPI(newFrame, p.Style, p.ExStyle, M);
-    const int clientWidth = FWidth - (oldFrame.right - oldFrame.left);
-    const int clientHeight = FHeight - (oldFrame.bottom - oldFrame.top);
-    SetBounds(FLeft, FTop, MulDiv(clientWidth, M, D) + (newFrame.right - newFrame.left),
-              MulDiv(clientHeight, M, D) + (newFrame.bottom - newFrame.top));
+    const SIZE oldFrame = FrameSize(D), newFrame = FrameSize(M);
+    SetBounds(FLeft, FTop, MulDiv(FWidth - oldFrame.cx, M, D) + newFrame.cx,
+              MulDiv(FHeight - oldFrame.cy, M, D) + newFrame.cy);
 }
 
 // Asked before a move to a monitor of another resolution: the size the
@@ -208,12 +202,10 @@ void TCustomForm::WMGetDpiScaledSize(TMessage& m) {
     const int ppi = msg::DpiScaledSizePPI(m.WParam);
     RECT client;
     GetClientRect(FHandle, &client);
-    RECT r{0, 0, MulDiv(client.right, ppi, FCurrentPPI), MulDiv(client.bottom, ppi, FCurrentPPI)};
-    AdjustWindowRectForPPI(r, static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_STYLE)),
-                           static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_EXSTYLE)), ppi);
+    const SIZE frame = FrameSize(ppi);
     SIZE* size = msg::DpiScaledSize(m.LParam);
-    size->cx = r.right - r.left;
-    size->cy = r.bottom - r.top;
+    size->cx = MulDiv(client.right, ppi, FCurrentPPI) + frame.cx;
+    size->cy = MulDiv(client.bottom, ppi, FCurrentPPI) + frame.cy;
     m.Result = TRUE;
 }
 

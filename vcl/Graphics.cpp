@@ -296,15 +296,18 @@ TFont::~TFont() {
 void TFont::Assign(const TFont& other) {
     if (&other == this) return;
     FPixelsPerInch = other.FPixelsPerInch;
-    if (FName == other.FName && FHeight == other.FHeight && FColor == other.FColor && FCharset == other.FCharset &&
-        FStyle == other.FStyle)
-        return; // no change: the GDI font stays
+    const bool sameFont = FName == other.FName && FHeight == other.FHeight && FCharset == other.FCharset &&
+                          FStyle == other.FStyle;
+    if (sameFont && FColor == other.FColor) return; // no change
     FName = other.FName;
     FHeight = other.FHeight;
     FColor = other.FColor;
     FCharset = other.FCharset;
     FStyle = other.FStyle;
-    Changed();
+    if (sameFont)
+        ColorChanged();
+    else
+        Changed();
 }
 
 void TFont::SetName(const String& v) {
@@ -331,7 +334,14 @@ void TFont::SetPixelsPerInch(int v) {
 void TFont::SetColor(TColor v) {
     if (v == FColor) return;
     FColor = v;
-    Changed();
+    ColorChanged();
+}
+
+// The colour is not part of the GDI font (the canvas sets it on the DC):
+// listeners hear of it and the font stays, so a grid that changes the text
+// colour from cell to cell makes no font at all.
+void TFont::ColorChanged() {
+    if (OnChange) OnChange(this);
 }
 
 void TFont::SetCharset(int v) {

@@ -103,6 +103,7 @@ private:
     int FPixelsPerInch = kDefaultPixelsPerInch;
     mutable HFONT FHandle = nullptr;
     void Changed();
+    void ColorChanged();
 };
 
 enum class TBrushStyle { bsSolid, bsClear };

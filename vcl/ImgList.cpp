@@ -169,8 +169,8 @@ void TCustomImageList::SetHeight(int value) {
 // the list as it was.
 void TCustomImageList::SetPixelsPerInch(int ppi) {
     if (ppi == FPixelsPerInch) return;
-    const int width = ppi > 0 ? MulDiv(FWidth96, ppi, kDefaultPixelsPerInch) : 0;
-    const int height = ppi > 0 ? MulDiv(FHeight96, ppi, kDefaultPixelsPerInch) : 0;
+    const int width = ppi > 0 ? ScaleValue(FWidth96, ppi) : 0;
+    const int height = ppi > 0 ? ScaleValue(FHeight96, ppi) : 0;
     if (width < 1 || width > MaxImageSide || height < 1 || height > MaxImageSide)
         throw EImageListError(Format(u"Images cannot be drawn for %s pixels per inch", {IntToStr(ppi)}));
     if (width == FWidth && height == FHeight) {

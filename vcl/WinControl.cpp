@@ -322,13 +322,18 @@ RECT TWinControl::ClientRect() const {
         return r;
     }
     // No window yet: the frame its styles will give it.
+    const SIZE frame = FrameSize(FCurrentPPI);
+    int w = FWidth - frame.cx;
+    int h = FHeight - frame.cy;
+    return RECT{0, 0, w > 0 ? w : 0, h > 0 ? h : 0};
+}
+
+SIZE TWinControl::FrameSize(int ppi) const {
     TCreateParams p;
     const_cast<TWinControl*>(this)->CreateParams(p);
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectForPPI(frame, p.Style, p.ExStyle, FCurrentPPI);
-    int w = FWidth - (frame.right - frame.left);
-    int h = FHeight - (frame.bottom - frame.top);
-    return RECT{0, 0, w > 0 ? w : 0, h > 0 ? h : 0};
+    AdjustWindowRectForPPI(frame, p.Style, p.ExStyle, ppi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TWinControl::UpdateBoundsFromWindow() {
