@@ -1,6 +1,6 @@
 #include "MRUFiles/MRUFiles.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Registry.h"
 
 #include <windows.h>

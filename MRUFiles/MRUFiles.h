@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 class TRegIniFile;
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Registry.h"
 
 namespace {

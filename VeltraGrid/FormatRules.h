@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 enum TFormatKind : uint8_t { fkNone, fkInteger, fkFloat, fkCurrency, fkDate };
 

@@ -1,6 +1,6 @@
 #include "VeltraGrid/FormatedStringGrid.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 const char16_t* const kDateEditMask = u"!99/99/0000;1;_";
 

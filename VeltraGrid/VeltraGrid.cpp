@@ -1,6 +1,6 @@
 #include "VeltraGrid/VeltraGrid.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 const TClassInfo TVeltraGrid::StaticClass{
     u"TVeltraGrid",

@@ -38,7 +38,7 @@
 
 #include "BenchCommon.h"
 #include "mrudemo/Main.h"
-#include "vcl/TextBuffer.h"
+#include "vcl/core/TextBuffer.h"
 
 using bench::Median;
 using bench::NowMs;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/System.h"
+#include "vcl/core/System.h"
 
 namespace fuzz {
 

@@ -12,8 +12,8 @@
 
 #include "VeltraGrid/FormatRules.h"
 #include "fuzz/FuzzSupport.h"
-#include "vcl/Classes.h"
-#include "vcl/SysUtils.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/SysUtils.h"
 
 using fuzz::Show;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 using fuzz::Show;
 

@@ -15,8 +15,8 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "tests/native/ReaderTestClasses.h"
-#include "vcl/Classes.h"
-#include "vcl/FormReader.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/FormReader.h"
 
 using fuzz::Show;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "vcl/MaskUtils.h"
+#include "vcl/core/MaskUtils.h"
 
 using fuzz::Show;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "vcl/TextBuffer.h"
+#include "vcl/core/TextBuffer.h"
 
 using fuzz::Show;
 

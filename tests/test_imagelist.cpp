@@ -2,7 +2,7 @@
 // for each, the system list it rebuilds and the notice it sends, images
 // added at run time, sizes set at a resolution, and Pemblin's folder at
 // every size its resource holds.
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/ImgList.h"
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "tests/MenuDriver.h"
 #include "tests/support/WinTest.h"
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Registry.h"
 
 using namespace menutest;

@@ -2,7 +2,7 @@
 // layer under it. Every test works below its own key, removed before and
 // after; the stored form is checked with the registry API itself.
 #include "MRUFiles/MRUFiles.h"
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Registry.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vcl/SysUtils.h"  // after <windows.h>: both declare GetTickCount
+#include "vcl/core/SysUtils.h"  // after <windows.h>: both declare GetTickCount
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read from a resource text, driven with simulated input.
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

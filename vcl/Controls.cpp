@@ -2,7 +2,7 @@
 // published tables of the control classes.
 #include "vcl/Controls.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Forms.h"
 
 // ---------------------------------------------------------------- helpers

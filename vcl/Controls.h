@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/Messages.h"
 

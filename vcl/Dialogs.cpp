@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Forms.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "vcl/Classes.h"
-#include "vcl/System.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/System.h"
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/ImgList.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 // ---------------------------------------------------------------- colours
 

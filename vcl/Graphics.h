@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 // An RGB colour (0x00BBGGRR) or, with the high bit set, a system colour index
 // in the low byte (clBtnFace ...), resolved at the moment of drawing.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // draw and string grids built on them.
 //
 // TCustomGrid keeps its geometry, scrolling, current cell and selection in a
-// window-free TGridModel (vcl/GridModel.h): input handlers change the model,
+// window-free TGridModel (vcl/core/GridModel.h): input handlers change the model,
 // Paint only reads it, and both cost the same for 5 rows and for 100,000.
 //
 // The cell editor. The grid creates its one editor through the overridable
@@ -28,7 +28,7 @@
 #include <unordered_map>
 
 #include "vcl/Controls.h"
-#include "vcl/GridModel.h"
+#include "vcl/core/GridModel.h"
 #include "vcl/Mask.h"
 
 class TCustomGrid;

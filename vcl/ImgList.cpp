@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

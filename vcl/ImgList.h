@@ -10,7 +10,7 @@
 // sizes, and images added at run time survive a change of resolution.
 //
 // Form resources store the images in the binary property "Bitmap", in the
-// layout vcl/ImageData.h describes: one or more blocks, each "IL32", width,
+// layout vcl/core/ImageData.h describes: one or more blocks, each "IL32", width,
 // height, image count and the pixels; the first block's size must equal the
 // list's Width and Height at 96 dpi, further blocks hold the same images at
 // other sizes. Alpha 0 makes a pixel transparent (its mask bit set, its
@@ -27,9 +27,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 #include "vcl/Graphics.h"
-#include "vcl/ImageData.h"
+#include "vcl/core/ImageData.h"
 
 class TCustomImageList;
 
@@ -73,7 +73,7 @@ public:
     // Height become the 96-dpi size scaled to it (MulDiv(size96, ppi, 96));
     // the images come from the stored set of exactly that size, otherwise
     // from the nearest larger set scaled down (else the largest scaled up),
-    // alpha kept (ResampleImage in vcl/ImageData.h). Images added at run
+    // alpha kept (ResampleImage in vcl/core/ImageData.h). Images added at run
     // time are stored at the size they were added at and chosen the same
     // way. Fires the change notice when anything changed. A resolution that
     // gives a size out of range raises EImageListError and changes nothing.

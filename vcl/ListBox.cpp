@@ -1,6 +1,6 @@
 #include "vcl/ListBox.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 // The inherited entry fills the list: Clear and Add are the list box's.
 const TClassInfo TListBoxStrings::StaticClass{u"TListBoxStrings", &TStrings::StaticClass};

@@ -1,6 +1,6 @@
 #include "vcl/Mask.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 const TClassInfo TCustomMaskEdit::StaticClass{
     u"TCustomMaskEdit",

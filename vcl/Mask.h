@@ -3,10 +3,10 @@
 
 #include <windows.h>
 
-#include "vcl/MaskUtils.h"
+#include "vcl/core/MaskUtils.h"
 #include "vcl/StdCtrls.h"
 
-// An edit with an EditMask (syntax in vcl/MaskUtils.h). With a mask:
+// An edit with an EditMask (syntax in vcl/core/MaskUtils.h). With a mask:
 //  - the window shows the display text (EditText): literals in place, the
 //    blank character in unfilled positions; Text() is the value, unfilled
 //    positions as spaces and literals kept or dropped as the mask says;

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "vcl/StdCtrls.h"
-#include "vcl/TextBuffer.h"
-#include "vcl/TextLayout.h"
+#include "vcl/core/TextBuffer.h"
+#include "vcl/core/TextLayout.h"
 
 class TCustomMemo;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/MenuDraw.h"
 
 // ---------------------------------------------------------------- shortcuts

@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 #include "vcl/Forms.h"
 
 class TMenu;

@@ -12,8 +12,8 @@
 
 // The class library's headers come first: <windows.h> renames identifiers
 // such as GetObject, which must not reach the declarations in them.
-#include "vcl/Classes.h"
-#include "vcl/SysUtils.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/SysUtils.h"
 
 #include <windows.h>
 

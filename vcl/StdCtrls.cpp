@@ -1,6 +1,6 @@
 #include "vcl/StdCtrls.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

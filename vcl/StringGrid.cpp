@@ -2,7 +2,7 @@
 // texts and objects).
 #include <algorithm>
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 #include "vcl/Grids.h"
 
 const TClassInfo TDrawGrid::StaticClass{

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "vcl/Classes.h"
-#include "vcl/FormReader.h"
-#include "vcl/SysUtils.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/FormReader.h"
+#include "vcl/core/SysUtils.h"
 
 namespace readertest {
 

@@ -1,7 +1,7 @@
 // TComponentGuard: what code that fires an event relies on when the handler
 // frees the component. Under the sanitizers a guard read after its component
 // went would be reported as a use of freed memory.
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/native/ReaderTestClasses.h"
-#include "vcl/Classes.h"
-#include "vcl/FormReader.h"
+#include "vcl/core/Classes.h"
+#include "vcl/core/FormReader.h"
 
 namespace {
 

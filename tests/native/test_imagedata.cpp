@@ -1,6 +1,6 @@
 // Images at several sizes: the resource layout's blocks and its errors,
 // choosing the drawing for a size, and area-average resampling.
-#include "vcl/ImageData.h"
+#include "vcl/core/ImageData.h"
 
 #include <gtest/gtest.h>
 

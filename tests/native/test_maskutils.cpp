@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vcl/MaskUtils.h"
+#include "vcl/core/MaskUtils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading whole files natively: the bytes as they are, a size limit that
 // keeps a large file unread, and errors that name the file and the reason.
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 #include <gtest/gtest.h>
 

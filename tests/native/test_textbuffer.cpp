@@ -1,4 +1,4 @@
-#include "vcl/TextBuffer.h"
+#include "vcl/core/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

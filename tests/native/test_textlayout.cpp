@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "vcl/TextLayout.h"
+#include "vcl/core/TextLayout.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 #include <algorithm>
 #include <iterator>

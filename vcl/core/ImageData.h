@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 class EImageListError : public Exception { using Exception::Exception; };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/System.h"
+#include "vcl/core/System.h"
 
 // ---------------------------------------------------------------- exceptions
 

@@ -1,7 +1,7 @@
 // The Windows half of SysUtils: the user's locale, the ANSI code page and
 // the local date, read from the system. Built only into the Win32 library;
 // native builds define the same functions in SysUtils.cpp.
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 #include <windows.h>
 

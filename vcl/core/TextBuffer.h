@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/System.h"
+#include "vcl/core/System.h"
 
 class TTextBuffer {
 public:

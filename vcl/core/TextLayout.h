@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vcl/TextBuffer.h"
+#include "vcl/core/TextBuffer.h"
 
 // Advance widths in pixels. Widths of the Basic Multilingual Plane are
 // measured a block of 256 characters at a time, when a character of the

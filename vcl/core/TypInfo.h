@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/System.h"
+#include "vcl/core/System.h"
 
 class TObject;
 class TPersistent;

@@ -1,4 +1,4 @@
-#include "vcl/System.h"
+#include "vcl/core/System.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // simple letter-case fold. Built only natively (the window-free core's tests
 // and the fuzz targets); Windows builds define the same functions in
 // ClassesWin.cpp.
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vcl/FileReading.h"
+#include "vcl/core/FileReading.h"
 
 using namespace filereading;
 

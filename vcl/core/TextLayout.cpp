@@ -1,4 +1,4 @@
-#include "vcl/TextLayout.h"
+#include "vcl/core/TextLayout.h"
 
 #include <algorithm>
 #include <cassert>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "vcl/SysUtils.h"
-#include "vcl/System.h"
+#include "vcl/core/SysUtils.h"
+#include "vcl/core/System.h"
 
 namespace filereading {
 

@@ -5,7 +5,7 @@
 // builds the nodes from them. The parser must survive any input, so every
 // malformed construct raises EReadError with its line, numbers are checked
 // for overflow, and object nesting is bounded (the only recursion).
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 #include <cstdint>
 #include <limits>

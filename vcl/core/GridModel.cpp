@@ -1,4 +1,4 @@
-#include "vcl/GridModel.h"
+#include "vcl/core/GridModel.h"
 
 #include <algorithm>
 #include <iterator>

@@ -42,8 +42,8 @@
 #include <optional>
 #include <vector>
 
-#include "vcl/SysUtils.h"
-#include "vcl/System.h"
+#include "vcl/core/SysUtils.h"
+#include "vcl/core/System.h"
 
 // What a position of the mask accepts.
 enum class TMaskCharKind : uint8_t {

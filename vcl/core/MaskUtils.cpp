@@ -1,4 +1,4 @@
-#include "vcl/MaskUtils.h"
+#include "vcl/core/MaskUtils.h"
 
 #include <algorithm>
 

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 // One parsed `object` block.
 struct TFormNode {

@@ -1,4 +1,4 @@
-#include "vcl/TypInfo.h"
+#include "vcl/core/TypInfo.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // Images at several sizes: the resource layout, choosing and resampling.
-#include "vcl/ImageData.h"
+#include "vcl/core/ImageData.h"
 
 #include <algorithm>
 #include <cstddef>

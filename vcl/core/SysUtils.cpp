@@ -4,7 +4,7 @@
 // locale, the ANSI code page, the local date) lives in SysUtilsWin.cpp, and
 // the tick count is kernel32's own; native builds get fixed equivalents at
 // the end of this file.
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,13 +2,13 @@
 // functions and comparing texts as the user's locale folds letter case.
 // Built only into the Win32 library; native builds define the same
 // functions in ClassesNative.cpp.
-#include "vcl/Classes.h"
+#include "vcl/core/Classes.h"
 
 #include <windows.h>
 
 #include <string>
 
-#include "vcl/FileReading.h"
+#include "vcl/core/FileReading.h"
 
 using namespace filereading;
 

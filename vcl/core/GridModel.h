@@ -18,7 +18,7 @@
 #include <map>
 #include <vector>
 
-#include "vcl/SysUtils.h"
+#include "vcl/core/SysUtils.h"
 
 struct TGridCoord {
     int X = 0; // column

@@ -10,7 +10,7 @@
 //   4. Loaded on every created component in creation order, then on root.
 // An error stops the work where it stands; what was created stays owned by
 // root and goes with it.
-#include "vcl/FormReader.h"
+#include "vcl/core/FormReader.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/SysUtils.h"
-#include "vcl/System.h"
-#include "vcl/TypInfo.h"
+#include "vcl/core/SysUtils.h"
+#include "vcl/core/System.h"
+#include "vcl/core/TypInfo.h"
 
 class TObject {
 public:
