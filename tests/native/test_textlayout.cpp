@@ -2,7 +2,9 @@
 // long lines stay exactly what a fresh layout gives after edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "vcl/core/TextLayout.h"
 
@@ -162,6 +164,56 @@ TEST(TextLayout, RowsKeptForALongLineFollowEdits) {
                 // Ask about the edit's row only, as a view showing it would.
                 f.layout.RowAt(pos);
             }
+        }
+    }
+}
+
+// One edit at or just after the start of a row of a long line, where the
+// rows kept before it are easiest to get wrong: whether the row before the
+// edit still ends where it did depends on that row's blanks and on where in
+// the next row the edit falls. Each case runs with the space and with the
+// ideographic space (U+3000) as its blank; both break a row alike.
+TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
+    struct Case {
+        const char* name;
+        const char16_t* unit;     // repeated into the line; ' ' stands for the blank
+        const char16_t* row;      // the text of row kEditedRow before the edit
+        int offset;               // the edit: this many units into that row ...
+        int removed;              // ... removes this many ...
+        const char16_t* inserted; // ... and inserts this
+    };
+    // Every character 10 px wide and rows of 100: "aaaa " | "bbbbbb " alternate
+    // in the first case, "cccccccccc" | "cccccccccc " in the second.
+    const Case cases[] = {
+        // One b fewer and the word fits after "aaaa ": the row before the edit,
+        // which has a blank, ends later.
+        {"the first word of a row shortened", u"aaaa bbbbbb ", u"bbbbbb ", 2, 1, u""},
+        // The row before was a word split where the row was full; a blank in
+        // place of this row's first character now hangs on that row.
+        {"a blank where a split word went on", u"cccccccccccccccccccc ", u"cccccccccc ", 0, 1, u" "},
+    };
+    constexpr int kEditedRow = 101;
+    constexpr int kWrap = 100;
+    auto withBlank = [](StringView s, Char blank) {
+        String out(s);
+        std::replace(out.begin(), out.end(), u' ', blank);
+        return out;
+    };
+    for (Char blank : {u' ', u'\u3000'}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (blank == u' ' ? " (space)" : " (U+3000)"));
+            String line;
+            while (line.size() < 5000) line += withBlank(c.unit, blank);
+            Fixture f(line + u"\r\nnext", kWrap);
+            f.layout.LastRow(0); // every row of the long line kept
+            TTextLayout::TRow row = f.layout.FirstRow(0);
+            for (int i = 0; i < kEditedRow; ++i) ASSERT_TRUE(f.layout.NextRow(row));
+            ASSERT_EQ(f.Of(row), withBlank(c.row, blank));
+            const int pos = row.Start + c.offset;
+            f.text.Replace(pos, c.removed, withBlank(c.inserted, blank));
+            f.layout.TextChanged(pos, 0, 0, 0);
+            Fixture fresh(f.text.Text(), kWrap);
+            EXPECT_EQ(f.Rows(), fresh.Rows());
         }
     }
 }
