@@ -129,9 +129,10 @@ inline void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
 }
 } // namespace detail
 
-// Shows `menu` at (x, y) and runs the steps inside its loop. Exceptions
-// from Popup pass on.
-inline RunResult RunSteps(TPopupMenu& menu, std::vector<Step> steps, int x = 100, int y = 100) {
+// Runs `open`, which shows a menu and returns once the menu has closed
+// (Popup, or a message whose handler tracks a menu of its own), with the
+// steps run inside the menu's loop. Exceptions from `open` pass on.
+inline RunResult RunStepsWhile(const std::function<void()>& open, std::vector<Step> steps) {
     detail::State state;
     state.steps = std::move(steps);
     detail::Current() = &state;
@@ -143,8 +144,14 @@ inline RunResult RunSteps(TPopupMenu& menu, std::vector<Step> steps, int x = 100
             detail::Current() = nullptr;
         }
     } cleanup{timer};
-    menu.Popup(x, y);
+    open();
     return state.result;
+}
+
+// Shows `menu` at (x, y) and runs the steps inside its loop. Exceptions
+// from Popup pass on.
+inline RunResult RunSteps(TPopupMenu& menu, std::vector<Step> steps, int x = 100, int y = 100) {
+    return RunStepsWhile([&] { menu.Popup(x, y); }, std::move(steps));
 }
 
 // In a key list: let the loop handle the keys before it first. Needed after

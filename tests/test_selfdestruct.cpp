@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "VeltraGrid/VeltraGrid.h"
 #include "tests/MenuDriver.h"
 #include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
@@ -94,8 +95,22 @@ TPoisoned<TEdit>* MakeEdit(TForm* form, int top = 10) {
     return edit;
 }
 
-TPoisoned<TStringGrid>* MakeGrid(TForm* form) {
-    auto* grid = new TPoisoned<TStringGrid>(form);
+// A grid whose editor is poisoned as well: after a cell event the code
+// that runs on is often the editor's.
+template <class Grid, class Editor>
+class TPoisonedGrid : public TPoisoned<Grid> {
+public:
+    explicit TPoisonedGrid(TComponent* owner) : TPoisoned<Grid>(owner) {}
+
+protected:
+    TInplaceEdit* CreateEditor() override { return new TPoisoned<Editor>(this); }
+};
+
+// A 4 x 4 grid (one fixed column and row) showing every cell, its cells
+// editable.
+template <class Grid = TStringGrid, class Editor = TInplaceEdit>
+Grid* MakeGrid(TForm* form) {
+    auto* grid = new TPoisonedGrid<Grid, Editor>(form);
     grid->SetParent(form);
     grid->SetBounds(10, 10, 4 * kCellSize + 10, 4 * kCellSize + 10);
     grid->SetColCount(4);
@@ -103,6 +118,22 @@ TPoisoned<TStringGrid>* MakeGrid(TForm* form) {
     grid->SetDefaultColWidth(kCellSize);
     grid->SetDefaultRowHeight(kCellSize);
     grid->SetOptions(grid->Options() | goEditing);
+    return grid;
+}
+
+// The form's one control, for cases that call a setter of it.
+TCustomGrid* GridOf(TForm* form) { return dynamic_cast<TCustomGrid*>(form->Controls(0)); }
+
+// A grid of the component whose cells all have `style`, the pick list
+// offering two items; its editor shows whenever the grid has the focus.
+TVeltraGrid* MakeStyledGrid(TForm* form, TEditStyle style) {
+    auto* grid = MakeGrid<TVeltraGrid, TVeltraGridInplaceEdit>(form);
+    grid->SetOptions(grid->Options() | goAlwaysShowEditor);
+    grid->SetOnGetEditStyle([style](TObject*, int, int, TEditStyle& value, bool&) { value = style; });
+    grid->SetOnGetDropDownList([](TObject*, int, int, TStrings* items) {
+        items->Add(u"one");
+        items->Add(u"two");
+    });
     return grid;
 }
 
@@ -249,6 +280,78 @@ const std::vector<Case>& Cases() {
          [](HWND h, TForm*) {
              PressKey(h, VK_F2);
              PressKey(nullptr, VK_DOWN);
+         }},
+        {"grid OnGetEditText", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetOnGetEditText([kill](TObject*, int, int, String&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_F2); }},
+        // Page Down past the four rows shown scrolls the view.
+        {"grid OnTopLeftChanged", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetRowCount(20);
+             c->SetOnTopLeftChanged([kill](TObject*) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_NEXT); }},
+        // Options without goEditing close the open editor, which commits.
+        {"grid OnSetEditText from SetOptions", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetOnSetEditText([kill](TObject*, int, int, const String&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm* f) {
+             PressKey(h, VK_F2);
+             TCustomGrid* grid = GridOf(f);
+             grid->SetOptions(grid->Options() & ~goEditing);
+         }},
+        // A second fixed row moves the current cell off the editor's, whose
+        // text is committed.
+        {"grid OnSetEditText from a structure change", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetOnSetEditText([kill](TObject*, int, int, const String&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm* f) {
+             PressKey(h, VK_F2);
+             GridOf(f)->SetFixedRows(2);
+         }},
+        // Delete from the context menu a right click opens.
+        {"memo context menu command", false,
+         [](TForm* f, auto kill) {
+             auto* c = new TPoisoned<TMemo>(f);
+             c->SetParent(f);
+             c->SetBounds(10, 10, kControlSize, kControlSize);
+             c->SetText(u"some text");
+             c->OnChange = [kill](TObject*) { kill(); };
+             return c;
+         },
+         [](HWND h, TForm*) {
+             SendMessageW(h, EM_SETSEL, 0, -1);
+             menutest::RunStepsWhile([h] { ClickAt(h, 10, 10, MouseButton::Right); }, {menutest::Step{{}, {'D'}}});
+         }},
+        // Enter drops the list and its character accepts the (empty) choice.
+        {"pick list OnCloseUp", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeStyledGrid(f, esPickList);
+             c->SetOnCloseUp([kill](TObject*) { kill(); });
+             return c;
+         },
+         [](HWND, TForm*) { PressKey(nullptr, VK_RETURN); }},
+        {"ellipsis OnEditButtonClick", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeStyledGrid(f, esEllipsis);
+             c->SetOnEditButtonClick([kill](TObject*) { kill(); });
+             return c;
+         },
+         [](HWND, TForm* f) {
+             auto* editor = dynamic_cast<TVeltraGridInplaceEdit*>(GridOf(f)->InplaceEditor());
+             ClickAt(editor->Handle(), editor->Width() - editor->ButtonWidth() / 2, editor->Height() / 2);
          }},
     };
     return cases;

@@ -164,10 +164,14 @@ void TCustomGrid::SetOptions(TGridOptions v) {
     const TGridRect oldSel = Selection();
     const TGridCoord oldCur = FModel.Current();
     FModel.SetOptions(v);
+    // Hiding the editor commits its text (OnSetEditText), showing it loads
+    // a cell (OnGetEditText): either handler may free the grid.
+    TComponentGuard alive(this);
     if (!FModel.Has(goEditing) || FModel.Has(goRowSelect))
         HideEditor();
     else if (FModel.Has(goAlwaysShowEditor) && IsActiveControl())
         ShowEditor();
+    if (!alive) return;
     SelectionMoved(oldSel, oldCur);
     InvalidateGrid();
 }
@@ -205,17 +209,22 @@ void TCustomGrid::RowHeightsChanged() {
 void TCustomGrid::SizeChanged(int, int) {}
 
 // The model has already clamped the current cell and the view into the new
-// structure; an editor whose cell moved or went away gives it up.
+// structure; an editor whose cell moved or went away gives it up, committing
+// its text to the cell while that still exists. The commit (OnSetEditText)
+// and the load of the new cell (OnGetEditText) may free the grid.
 void TCustomGrid::StructureChanged(int oldCols, int oldRows) {
     if (oldCols != ColCount() || oldRows != RowCount()) SizeChanged(oldCols, oldRows);
     if (FInplaceCell.X >= 0 && !(FInplaceCell == FModel.Current())) {
+        TComponentGuard alive(this);
         if (FInplaceCell.X < ColCount() && FInplaceCell.Y < RowCount()) UpdateText();
+        if (!alive) return;
         FInplaceCell = {-1, -1};
         if (FInplaceEdit && FInplaceEdit->Visible()) {
             if (CanEditShow())
                 UpdateEdit();
             else
                 HideEdit(false);
+            if (!alive) return;
         }
     }
     UpdateScrollBars();

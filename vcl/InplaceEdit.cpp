@@ -42,12 +42,19 @@ void TInplaceEdit::BoundsChanged() {
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
 }
 
+// The grid's OnGetEditMask and OnGetEditText may free the grid, and this
+// editor with it.
 void TInplaceEdit::UpdateContents() {
     if (!FGrid) return;
+    TComponentGuard alive(this);
     const int col = FGrid->Col(), row = FGrid->Row();
     SetText(String());
-    SetEditMask(FGrid->GetEditMask(col, row));
-    SetText(FGrid->GetEditText(col, row));
+    const String mask = FGrid->GetEditMask(col, row);
+    if (!alive) return;
+    SetEditMask(mask);
+    const String text = FGrid->GetEditText(col, row);
+    if (!alive) return;
+    SetText(text);
     const int limit = FGrid->GetEditLimit();
     FGrid->FCanEditModify = limit != -1;
     SetMaxLength(limit > 0 ? limit : 0);
