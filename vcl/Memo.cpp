@@ -9,9 +9,6 @@
 
 namespace {
 
-bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // Lines set through Lines: every break (CR LF, lone CR, lone LF) as CR LF,
 // and NUL as U+FFFD, as text read from a file. Copies only when something
 // must change.
@@ -172,7 +169,7 @@ int TCustomMemo::ClampPos(int pos) const {
     pos = std::clamp(pos, 0, FBuffer.Length());
     if (pos > 0 && pos < FBuffer.Length()) {
         Char before = FBuffer.At(pos - 1), at = FBuffer.At(pos);
-        if ((IsHigh(before) && IsLow(at)) || (before == u'\r' && at == u'\n')) --pos;
+        if ((IsHighSurrogate(before) && IsLowSurrogate(at)) || (before == u'\r' && at == u'\n')) --pos;
     }
     return pos;
 }
@@ -198,7 +195,7 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     bool maxed = false;
     if (text.size() > static_cast<size_t>(room)) {
         size_t keep = static_cast<size_t>(room);
-        if (keep > 0 && IsHigh(text[keep - 1])) --keep;
+        if (keep > 0 && IsHighSurrogate(text[keep - 1])) --keep;
         text = text.substr(0, keep);
         maxed = true;
     }

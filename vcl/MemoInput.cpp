@@ -14,8 +14,6 @@ constexpr UINT kAutoScrollMs = 50;
 
 constexpr Char kCtrlA = 0x01, kCtrlC = 0x03, kBackspace = 0x08, kCtrlV = 0x16, kCtrlX = 0x18, kCtrlZ = 0x1A;
 
-bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 
 // Word characters, for Ctrl+arrows and double-clicks: all but blanks,
@@ -53,7 +51,7 @@ int NextPos(const TTextBuffer& b, int pos) {
     Char c = b.At(pos);
     if (pos + 1 < b.Length()) {
         Char d = b.At(pos + 1);
-        if ((c == u'\r' && d == u'\n') || (IsHigh(c) && IsLow(d))) return pos + 2;
+        if ((c == u'\r' && d == u'\n') || (IsHighSurrogate(c) && IsLowSurrogate(d))) return pos + 2;
     }
     return pos + 1;
 }
@@ -63,7 +61,7 @@ int PrevPos(const TTextBuffer& b, int pos) {
     Char c = b.At(pos - 1);
     if (pos >= 2) {
         Char before = b.At(pos - 2);
-        if ((before == u'\r' && c == u'\n') || (IsHigh(before) && IsLow(c))) return pos - 2;
+        if ((before == u'\r' && c == u'\n') || (IsHighSurrogate(before) && IsLowSurrogate(c))) return pos - 2;
     }
     return pos - 1;
 }

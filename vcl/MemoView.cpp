@@ -65,7 +65,7 @@ void TMemoCharWidths::MeasureBlock(char32_t first, uint16_t* out) {
     wchar_t chars[256];
     for (int i = 0; i < 256; ++i) {
         char32_t c = first + static_cast<char32_t>(i);
-        chars[i] = (c >= 0xD800 && c <= 0xDFFF) ? L'\uFFFD' : static_cast<wchar_t>(c);
+        chars[i] = IsSurrogate(c) ? L'\uFFFD' : static_cast<wchar_t>(c);
     }
     INT extents[256];
     SIZE size;
@@ -83,8 +83,7 @@ void TMemoCharWidths::MeasureBlock(char32_t first, uint16_t* out) {
 int TMemoCharWidths::MeasureOne(char32_t c) {
     TScreenDC dc;
     TSelectFont use(dc, FFont);
-    c -= 0x10000;
-    wchar_t pair[2] = {static_cast<wchar_t>(0xD800 + (c >> 10)), static_cast<wchar_t>(0xDC00 + (c & 0x3FF))};
+    wchar_t pair[2] = {static_cast<wchar_t>(HighSurrogateOf(c)), static_cast<wchar_t>(LowSurrogateOf(c))};
     SIZE size{};
     GetTextExtentPoint32W(dc, pair, 2, &size);
     return size.cx;

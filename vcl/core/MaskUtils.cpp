@@ -175,7 +175,7 @@ std::optional<Char> TEditMask::Accept(int i, Char c) const {
     switch (m.Kind) {
     case TMaskCharKind::Letter: fits = IsLetterChar(x); break;
     case TMaskCharKind::LetterOrDigit: fits = IsLetterChar(x) || IsDigit(x); break;
-    case TMaskCharKind::AnyChar: fits = x >= 0x20 && !In(x, 0x7F, 0x9F) && !In(x, 0xD800, 0xDFFF); break;
+    case TMaskCharKind::AnyChar: fits = x >= 0x20 && !In(x, 0x7F, 0x9F) && !IsSurrogate(x); break;
     case TMaskCharKind::Digit: fits = IsDigit(x); break;
     case TMaskCharKind::DigitOrSign: fits = IsDigit(x) || x == u'+' || x == u'-'; break;
     case TMaskCharKind::Literal: break;

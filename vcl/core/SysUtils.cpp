@@ -598,9 +598,9 @@ String DecodeUtf8Crlf(const uint8_t* p, size_t n, size_t units) {
             *o++ = static_cast<Char>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
             i += 3;
         } else {
-            const char32_t cp = ((b & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F)) - 0x10000;
-            *o++ = static_cast<Char>(0xD800 + (cp >> 10));
-            *o++ = static_cast<Char>(0xDC00 + (cp & 0x3FF));
+            const char32_t cp = (b & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            *o++ = HighSurrogateOf(cp);
+            *o++ = LowSurrogateOf(cp);
             i += 4;
         }
     }

@@ -19,6 +19,19 @@ using Char = char16_t;
 String Utf8ToString(std::string_view utf8);
 std::string StringToUtf8(StringView text);
 
+// UTF-16 surrogates: a code point above U+FFFF is stored as a high (leading)
+// unit followed by a low (trailing) one; either unit alone is no character.
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+// The code point a high and a low surrogate stand for.
+constexpr char32_t CodePointOfSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+// The two units of a code point above U+FFFF.
+constexpr Char HighSurrogateOf(char32_t cp) { return static_cast<Char>(0xD800 + ((cp - 0x10000) >> 10)); }
+constexpr Char LowSurrogateOf(char32_t cp) { return static_cast<Char>(0xDC00 + ((cp - 0x10000) & 0x3FF)); }
+
 // ASCII-only helpers, for literals and identifiers (no locale takes part).
 String AsciiToString(std::string_view ascii);
 Char AsciiUpCase(Char c);

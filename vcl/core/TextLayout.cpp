@@ -11,9 +11,6 @@ constexpr int kKeepFrom = 4096;
 // How many long lines keep their rows at once.
 constexpr size_t kKeptLines = 8;
 
-bool IsHigh(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 } // namespace
 
 // ---------------------------------------------------------------- TCharWidths
@@ -62,11 +59,11 @@ void TTextLayout::Invalidate() {
 
 char32_t TTextLayout::CodePointAt(const TTextBuffer& text, int pos, int end, int& units) {
     Char c = text.At(pos);
-    if (IsHigh(c) && pos + 1 < end) {
+    if (IsHighSurrogate(c) && pos + 1 < end) {
         Char d = text.At(pos + 1);
-        if (IsLow(d)) {
+        if (IsLowSurrogate(d)) {
             units = 2;
-            return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (static_cast<char32_t>(d) - 0xDC00);
+            return CodePointOfSurrogates(c, d);
         }
     }
     units = 1;
@@ -90,7 +87,7 @@ int TTextLayout::WrapRow(int from, int lineEnd) {
             continue;
         }
         int units = 1;
-        char32_t cp = IsHigh(c) ? CodePointAt(FText, pos, lineEnd, units) : c;
+        char32_t cp = IsHighSurrogate(c) ? CodePointAt(FText, pos, lineEnd, units) : c;
         if (IsBreakAfter(c)) {
             x += FWidths.Width(cp);
             lastBreak = ++pos;
@@ -246,7 +243,7 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
     // last character, so the position stays on this row.
     if (row.End < FText.LineEnd(row.Line) && row.End > row.Start) {
         int p = row.End - 1;
-        if (p > row.Start && IsLow(FText.At(p)) && IsHigh(FText.At(p - 1))) --p;
+        if (p > row.Start && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
         return IsBreakAfter(FText.At(p)) ? p : row.End;
     }
     return row.End;
