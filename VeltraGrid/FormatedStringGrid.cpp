@@ -19,8 +19,6 @@ void TFormatedStringGrid::SetOnGetFormatKind(TGetFormatKindEvent Value) { FOnGet
 
 void TFormatedStringGrid::SetOnHideEditor(TNotifyEvent Value) { FOnHideEditor = std::move(Value); }
 
-TInplaceEdit* TFormatedStringGrid::CreateEditor() { return TStringGrid::CreateEditor(); }
-
 String TFormatedStringGrid::GetEditMask(int ACol, int ARow) {
     String result = TStringGrid::GetEditMask(ACol, ARow);
     SetFormatKind(fkNone);

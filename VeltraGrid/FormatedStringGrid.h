@@ -26,7 +26,6 @@ public:
     TFormatKind FormatKind() const { return FFormatKind; }
 
 protected:
-    TInplaceEdit* CreateEditor() override;
     // The inherited handling (OnKeyPress) first, then the kind's filter; a
     // rejected key becomes #27, which the editor drops.
     void KeyPress(Char& Key) override;

@@ -15,11 +15,9 @@ const TClassInfo TVeltraGrid::StaticClass{
     },
     VclFactory<TVeltraGrid>};
 
-TVeltraGrid::TVeltraGrid(TComponent* AOwner) : TFormatedStringGrid(AOwner) { FDropDownCount = 10; }
+TVeltraGrid::TVeltraGrid(TComponent* AOwner) : TFormatedStringGrid(AOwner) {}
 
 TVeltraGrid::~TVeltraGrid() = default;
-
-void TVeltraGrid::Loaded() { TFormatedStringGrid::Loaded(); }
 
 TInplaceEdit* TVeltraGrid::CreateEditor() { return new TVeltraGridInplaceEdit(this); }
 

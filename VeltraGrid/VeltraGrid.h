@@ -33,8 +33,6 @@ public:
     const TNotifyEvent& OnChangeInplaceEditor() const { return FOnChangeInplaceEditor; }
     void SetOnChangeInplaceEditor(TNotifyEvent Value) { FOnChangeInplaceEditor = std::move(Value); }
 
-    void Loaded() override;
-
 protected:
     // A TVeltraGridInplaceEdit owned by the grid.
     TInplaceEdit* CreateEditor() override;

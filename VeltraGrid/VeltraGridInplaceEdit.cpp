@@ -8,9 +8,6 @@
 
 namespace {
 
-// The text's margin inside the editor: from its left, top and right edges
-// (the right one before the button, when there is one), in pixels at 96 dpi.
-constexpr int kTextMargin = 2;
 // The ellipsis button's three dots: square, an eighth of the button's width
 // (one pixel at least), one dot's width apart; the middle one a pixel up and
 // left of the button's centre, all three a pixel down and right while the
@@ -97,9 +94,11 @@ void TVeltraGridInplaceEdit::UpdateContents() {
     if (error) std::rethrow_exception(error);
 }
 
+// The text keeps the grid's cell margin from the editor's left, top and
+// right edges; the right one is the button's edge when there is a button.
 void TVeltraGridInplaceEdit::BoundsChanged() {
     if (!HandleAllocated()) return;
-    const int margin = ScaleFrom96(kTextMargin);
+    const int margin = ScaleFrom96(kCellTextMargin);
     RECT r{margin, margin, Width() - margin, Height()};
     if (FEditStyle != esSimple) {
         if (Grid() && Grid()->UseRightToLeftAlignment())
@@ -114,8 +113,7 @@ void TVeltraGridInplaceEdit::BoundsChanged() {
 
 void TVeltraGridInplaceEdit::ChangeScale(int M, int D) {
     FButtonWidth = GetSystemMetricsForPPI(SM_CXVSCROLL, CurrentPPI());
-    TInplaceEdit::ChangeScale(M, D);
-    BoundsChanged();
+    TInplaceEdit::ChangeScale(M, D); // lays the text out again, beside the new button
     Invalidate();
 }
 

@@ -112,12 +112,11 @@ void TApplication::ProcessMessages() {
     }
 }
 
-bool TApplication::ProcessMessage(MSG& m) {
+void TApplication::ProcessMessage(MSG& m) {
     Guard([&] {
         TranslateMessage(&m);
         DispatchMessageW(&m);
     });
-    return true;
 }
 
 void TApplication::Terminate() {

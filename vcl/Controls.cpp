@@ -384,34 +384,28 @@ void TControl::WMLButtonUp(TMessage& m) {
     MouseUp(TMouseButton::mbLeft, KeysToShiftState(m.WParam), x, y);
 }
 
-void TControl::WMRButtonDown(TMessage& m) {
+void TControl::WMRButtonDown(TMessage& m) { OtherButtonDown(m, TMouseButton::mbRight); }
+void TControl::WMRButtonUp(TMessage& m) { OtherButtonUp(m, TMouseButton::mbRight); }
+void TControl::WMMButtonDown(TMessage& m) { OtherButtonDown(m, TMouseButton::mbMiddle); }
+void TControl::WMMButtonUp(TMessage& m) { OtherButtonUp(m, TMouseButton::mbMiddle); }
+
+// The right and middle buttons neither capture nor click: the default
+// handling (which may free the control: a context menu's command), then
+// the operation. A double-click is a press with ssDouble.
+void TControl::OtherButtonDown(TMessage& m, TMouseButton button) {
     TComponentGuard alive(this);
     DefaultHandler(m);
     if (!alive) return;
-    MouseDown(TMouseButton::mbRight, KeysToShiftState(m.WParam) | (m.Msg == WM_RBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
-              msg::XPos(m.LParam), msg::YPos(m.LParam));
+    const bool dbl = m.Msg == WM_RBUTTONDBLCLK || m.Msg == WM_MBUTTONDBLCLK;
+    MouseDown(button, KeysToShiftState(m.WParam) | (dbl ? TShiftState(ssDouble) : 0), msg::XPos(m.LParam),
+              msg::YPos(m.LParam));
 }
 
-void TControl::WMRButtonUp(TMessage& m) {
+void TControl::OtherButtonUp(TMessage& m, TMouseButton button) {
     TComponentGuard alive(this);
     DefaultHandler(m);
     if (!alive) return;
-    MouseUp(TMouseButton::mbRight, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
-}
-
-void TControl::WMMButtonDown(TMessage& m) {
-    TComponentGuard alive(this);
-    DefaultHandler(m);
-    if (!alive) return;
-    MouseDown(TMouseButton::mbMiddle, KeysToShiftState(m.WParam) | (m.Msg == WM_MBUTTONDBLCLK ? TShiftState(ssDouble) : 0),
-              msg::XPos(m.LParam), msg::YPos(m.LParam));
-}
-
-void TControl::WMMButtonUp(TMessage& m) {
-    TComponentGuard alive(this);
-    DefaultHandler(m);
-    if (!alive) return;
-    MouseUp(TMouseButton::mbMiddle, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
+    MouseUp(button, KeysToShiftState(m.WParam), msg::XPos(m.LParam), msg::YPos(m.LParam));
 }
 
 void TControl::WMMouseMove(TMessage& m) {

@@ -236,6 +236,9 @@ protected:
 private:
     bool FTakingParentFont = false;
     void TakeBiDiMode(TBiDiMode v);
+    // The right and middle buttons' handlers.
+    void OtherButtonDown(TMessage& m, TMouseButton button);
+    void OtherButtonUp(TMessage& m, TMouseButton button);
     // A parent sets and reads its children's parent link and font.
     friend class TWinControl;
 };

@@ -216,7 +216,7 @@ private:
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
     String FTitle;
-    bool ProcessMessage(MSG& m);
+    void ProcessMessage(MSG& m);
 };
 
 extern TApplication* Application;

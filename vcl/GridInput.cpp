@@ -66,7 +66,7 @@ void TCustomGrid::KeyPress(Char& Key) {
     TComponentGuard alive(this);
     TCustomControl::KeyPress(Key);
     if (!alive) return;
-    if (Key == u'\r' && !FModel.Has(goAlwaysShowEditor)) {
+    if (Key == msg::kCharReturn && !FModel.Has(goAlwaysShowEditor)) {
         if (FInplaceEdit && FInplaceEdit->Visible())
             HideEditor();
         else
@@ -79,7 +79,7 @@ void TCustomGrid::KeyPress(Char& Key) {
 // take the editor's own way (which calls KeyPress first).
 void TCustomGrid::WMChar(TMessage& m) {
     const Char key = static_cast<Char>(msg::KeyCode(m.WParam));
-    const bool edits = (key >= 32 && key != 127) || key == 8;
+    const bool edits = (key >= msg::kCharSpace && key != msg::kCharDelete) || key == msg::kCharBackspace;
     if (edits && FModel.Has(goEditing) && !FModel.Has(goRowSelect)) {
         TComponentGuard alive(this);
         ShowEditor();
@@ -302,9 +302,7 @@ void TCustomGrid::ScrollMessage(int bar, WORD code) {
 void TCustomGrid::WMSize(TMessage& m) {
     TCustomControl::WMSize(m);
     if (!FHandle || IsDestroying()) return;
-    UpdateScrollBars();
-    PlaceEditor();
-    InvalidateGrid();
+    LayoutChanged();
 }
 
 // Paint covers every pixel.

@@ -194,13 +194,11 @@ void TCustomGrid::SetDefaultDrawing(bool v) {
     InvalidateGrid();
 }
 
-void TCustomGrid::ColWidthsChanged() {
-    UpdateScrollBars();
-    PlaceEditor();
-    InvalidateGrid();
-}
+void TCustomGrid::ColWidthsChanged() { LayoutChanged(); }
 
-void TCustomGrid::RowHeightsChanged() {
+void TCustomGrid::RowHeightsChanged() { LayoutChanged(); }
+
+void TCustomGrid::LayoutChanged() {
     UpdateScrollBars();
     PlaceEditor();
     InvalidateGrid();
@@ -227,9 +225,7 @@ void TCustomGrid::StructureChanged(int oldCols, int oldRows) {
             if (!alive) return;
         }
     }
-    UpdateScrollBars();
-    PlaceEditor();
-    InvalidateGrid();
+    LayoutChanged();
 }
 
 // ---------------------------------------------------------------- current cell and view

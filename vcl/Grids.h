@@ -43,6 +43,10 @@ enum class TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing };
 // editors of derived grids draw and operate the others.
 enum TEditStyle : uint8_t { esSimple, esEllipsis, esPickList };
 
+// A cell's text starts this far in from the cell's left and top edges, in
+// pixels at 96 dpi; the editor puts its text at the same place.
+constexpr int kCellTextMargin = 2;
+
 // The cell editor: a borderless, multi-line (not wrapping) masked edit over
 // the native EDIT, created hidden as a child of its grid.
 class TInplaceEdit : public TCustomMaskEdit {
@@ -68,6 +72,8 @@ protected:
     virtual void UpdateContents();
     // Sets the text's formatting rectangle after a move or resize.
     virtual void BoundsChanged();
+    // Scales, then sets the formatting rectangle again.
+    void ChangeScale(int M, int D) override;
     bool EditCanModify() override;
     // Up, Down, Page Up/Down, Escape and (with goTabs) Tab go to the grid;
     // Left/Home and Right/End too when the caret is at that end of the text.
@@ -220,7 +226,6 @@ private:
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;
     TColor FFixedColor = clBtnFace;
     bool FDefaultDrawing = true;
-    bool FHorzBarShown = false, FVertBarShown = false;
     int FUpdatingScrollBars = 0;
 
     // Editor state.
@@ -260,8 +265,10 @@ private:
     void SelectionMoved(const TGridRect& oldSel, TGridCoord oldCurrent);
     void ViewChanged(int oldLeft, int oldTop);
     void StructureChanged(int oldCols, int oldRows);
+    // After the cells' sizes or the client's changed: the scroll bars, the
+    // editor's place, a repaint.
+    void LayoutChanged();
     void UpdateScrollBars();
-    void SyncClientSize();
     void ScrollMessage(int bar, WORD code);
     void InvalidateRange(const TGridRect& r);
 
@@ -326,7 +333,8 @@ public:
     int StoredCellCount() const { return static_cast<int>(FCells.size()); }
 
 protected:
-    // Writes the text at (Left + 2, Top + 2), then the inherited (OnDrawCell).
+    // Writes the text kCellTextMargin in from the cell's top left corner,
+    // then the inherited (OnDrawCell).
     void DrawCell(int ACol, int ARow, const RECT& ARect, TGridDrawState AState) override;
     // The cell's text, then OnGetEditText.
     String GetEditText(int ACol, int ARow) override;

@@ -34,12 +34,19 @@ void TInplaceEdit::Move(const RECT& r) {
     BoundsChanged();
 }
 
-// The text starts 2 pixels in, where the grid draws a cell's text.
+// The text starts where the grid draws a cell's text.
 void TInplaceEdit::BoundsChanged() {
     if (!FHandle) return;
-    RECT r{2, 2, Width() - 2, Height()};
+    const int margin = ScaleFrom96(kCellTextMargin);
+    RECT r{margin, margin, Width() - margin, Height()};
     SendMessageW(FHandle, EM_SETRECTNP, 0, msg::PackRect(&r));
     SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
+}
+
+// The margin is at the new resolution.
+void TInplaceEdit::ChangeScale(int M, int D) {
+    TCustomMaskEdit::ChangeScale(M, D);
+    BoundsChanged();
 }
 
 // The grid's OnGetEditMask and OnGetEditText may free the grid, and this
@@ -103,14 +110,16 @@ void TInplaceEdit::KeyPress(Char& Key) {
     if (!alive) return;
     switch (Key) {
     // Escape and Tab belong to the grid; a cell holds one line.
-    case 27:
-    case 9:
-    case 13:
-    case 10: Key = 0; return;
+    case msg::kCharEscape:
+    case msg::kCharTab:
+    case msg::kCharReturn:
+    case msg::kCharLineFeed: Key = 0; return;
     case 0: return;
     default: break;
     }
-    const bool modifies = Key >= 32 || Key == 8 || Key == 22 || Key == 24 || Key == 26;
+    // Text typed or deleted, and paste, cut and undo.
+    const bool modifies = Key >= msg::kCharSpace || Key == msg::kCharBackspace || Key == msg::kCharCtrlV ||
+                          Key == msg::kCharCtrlX || Key == msg::kCharCtrlZ;
     if (modifies && !EditCanModify()) {
         Key = 0;
         return;

@@ -67,6 +67,11 @@ inline bool AltDown(LPARAM keyData) { return (keyData & kAltContextBit) != 0; }
 // Key messages: the character or virtual key in the low 16 bits of wParam.
 inline uint16_t KeyCode(WPARAM wp) { return static_cast<uint16_t>(wp & 0xFFFF); }
 inline void SetKeyCode(WPARAM& wp, uint16_t key) { wp = (wp & ~WPARAM(0xFFFF)) | key; }
+// WM_CHAR: the characters of the editing keys, and those of Ctrl with the
+// letters of the clipboard and undo shortcuts.
+constexpr char16_t kCharBackspace = 0x08, kCharTab = 0x09, kCharLineFeed = 0x0A, kCharReturn = 0x0D,
+                   kCharEscape = 0x1B, kCharSpace = 0x20, kCharDelete = 0x7F;
+constexpr char16_t kCharCtrlV = 0x16, kCharCtrlX = 0x18, kCharCtrlZ = 0x1A;
 // WM_COMMAND from a control: notification code and control window.
 inline UINT NotifyCode(WPARAM wp) { return HIWORD(wp); }
 inline HWND ControlWindow(LPARAM lp) { return reinterpret_cast<HWND>(lp); }

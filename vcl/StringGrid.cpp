@@ -117,8 +117,10 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
 void TStringGrid::DrawCell(int ACol, int ARow, const RECT& ARect, TGridDrawState AState) {
     if (DefaultDrawing()) {
         auto it = FCells.find(Key(ACol, ARow));
-        if (it != FCells.end() && !it->second.Text.empty())
-            Canvas().TextRect(ARect, ARect.left + 2, ARect.top + 2, it->second.Text);
+        if (it != FCells.end() && !it->second.Text.empty()) {
+            const int margin = ScaleFrom96(kCellTextMargin);
+            Canvas().TextRect(ARect, ARect.left + margin, ARect.top + margin, it->second.Text);
+        }
     }
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
 }
