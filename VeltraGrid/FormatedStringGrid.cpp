@@ -19,12 +19,15 @@ void TFormatedStringGrid::SetOnGetFormatKind(TGetFormatKindEvent Value) { FOnGet
 
 void TFormatedStringGrid::SetOnHideEditor(TNotifyEvent Value) { FOnHideEditor = std::move(Value); }
 
+// OnGetEditMask, then OnGetFormatKind; either may free the grid.
 String TFormatedStringGrid::GetEditMask(int ACol, int ARow) {
+    TComponentGuard alive(this);
     String result = TStringGrid::GetEditMask(ACol, ARow);
+    if (!alive) return result;
     SetFormatKind(fkNone);
     // The handler writes the field itself.
     if (FOnGetFormatKind) FOnGetFormatKind(this, ACol, ARow, FFormatKind);
-    if (FFormatKind == fkDate) result = kDateEditMask;
+    if (alive && FFormatKind == fkDate) result = kDateEditMask;
     return result;
 }
 

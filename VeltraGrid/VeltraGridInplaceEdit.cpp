@@ -64,13 +64,16 @@ void TVeltraGridInplaceEdit::EndButtonTracking() {
     SetMouseCapture(false);
 }
 
+// Filling the pick list fires OnGetDropDownList, which may free the grid
+// and this editor with it.
 void TVeltraGridInplaceEdit::ApplyEditStyle(TEditStyle Value) {
     FEditStyle = Value;
+    TComponentGuard alive(this);
     if (Value == esPickList)
         PreparePickList();
     else
         FActiveList = nullptr;
-    Repaint();
+    if (alive) Repaint();
 }
 
 // ---------------------------------------------------------------- loading
@@ -81,16 +84,20 @@ void TVeltraGridInplaceEdit::UpdateContents() {
     TEditStyle style = esSimple;
     bool readOnly = false;
     // The editor is loaded in full even when the style handler raises; the
-    // error then goes on to the grid.
+    // error then goes on to the grid. Each handler may free the grid, and
+    // this editor with it: the load stops there.
+    TComponentGuard alive(this);
     std::exception_ptr error;
     try {
         grid->DoGetEditStyle(grid->Col(), grid->Row(), style, readOnly);
     } catch (...) {
         error = std::current_exception();
     }
-    ApplyEditStyle(style);
-    SetReadOnly(readOnly);
-    TInplaceEdit::UpdateContents();
+    if (alive) ApplyEditStyle(style);
+    if (alive) {
+        SetReadOnly(readOnly);
+        TInplaceEdit::UpdateContents();
+    }
     if (error) std::rethrow_exception(error);
 }
 

@@ -125,15 +125,21 @@ Grid* MakeGrid(TForm* form) {
 TCustomGrid* GridOf(TForm* form) { return dynamic_cast<TCustomGrid*>(form->Controls(0)); }
 
 // A grid of the component whose cells all have `style`, the pick list
-// offering two items; its editor shows whenever the grid has the focus.
+// offering two items.
 TVeltraGrid* MakeStyledGrid(TForm* form, TEditStyle style) {
     auto* grid = MakeGrid<TVeltraGrid, TVeltraGridInplaceEdit>(form);
-    grid->SetOptions(grid->Options() | goAlwaysShowEditor);
     grid->SetOnGetEditStyle([style](TObject*, int, int, TEditStyle& value, bool&) { value = style; });
     grid->SetOnGetDropDownList([](TObject*, int, int, TStrings* items) {
         items->Add(u"one");
         items->Add(u"two");
     });
+    return grid;
+}
+
+// The same, its editor showing whenever the grid has the focus.
+TVeltraGrid* MakeEditingStyledGrid(TForm* form, TEditStyle style) {
+    TVeltraGrid* grid = MakeStyledGrid(form, style);
+    grid->SetOptions(grid->Options() | goAlwaysShowEditor);
     return grid;
 }
 
@@ -281,6 +287,13 @@ const std::vector<Case>& Cases() {
              PressKey(h, VK_F2);
              PressKey(nullptr, VK_DOWN);
          }},
+        {"grid OnGetEditMask", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetOnGetEditMask([kill](TObject*, int, int, String&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_F2); }},
         {"grid OnGetEditText", false,
          [](TForm* f, auto kill) {
              auto* c = MakeGrid(f);
@@ -338,14 +351,14 @@ const std::vector<Case>& Cases() {
         // Enter drops the list and its character accepts the (empty) choice.
         {"pick list OnCloseUp", false,
          [](TForm* f, auto kill) {
-             auto* c = MakeStyledGrid(f, esPickList);
+             auto* c = MakeEditingStyledGrid(f, esPickList);
              c->SetOnCloseUp([kill](TObject*) { kill(); });
              return c;
          },
          [](HWND, TForm*) { PressKey(nullptr, VK_RETURN); }},
         {"ellipsis OnEditButtonClick", false,
          [](TForm* f, auto kill) {
-             auto* c = MakeStyledGrid(f, esEllipsis);
+             auto* c = MakeEditingStyledGrid(f, esEllipsis);
              c->SetOnEditButtonClick([kill](TObject*) { kill(); });
              return c;
          },
@@ -353,6 +366,28 @@ const std::vector<Case>& Cases() {
              auto* editor = dynamic_cast<TVeltraGridInplaceEdit*>(GridOf(f)->InplaceEditor());
              ClickAt(editor->Handle(), editor->Width() - editor->ButtonWidth() / 2, editor->Height() / 2);
          }},
+        // The component grid's questions while F2 loads its editor.
+        {"component grid OnGetEditStyle", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeStyledGrid(f, esPickList);
+             c->SetOnGetEditStyle([kill](TObject*, int, int, TEditStyle&, bool&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_F2); }},
+        {"component grid OnGetDropDownList", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeStyledGrid(f, esPickList);
+             c->SetOnGetDropDownList([kill](TObject*, int, int, TStrings*) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_F2); }},
+        {"component grid OnGetFormatKind", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeStyledGrid(f, esSimple);
+             c->SetOnGetFormatKind([kill](TObject*, int, int, TFormatKind&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) { PressKey(h, VK_F2); }},
     };
     return cases;
 }
