@@ -188,6 +188,10 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         {"Page Down, then Page Up", thirty, 0, 0, {Key(VK_NEXT), Key(VK_NEXT), Key(VK_PRIOR)}},
         {"Shift+Page Down selects", thirty, 0, 0, {Key(VK_NEXT, Mod::Shift)}},
         {"Page Down near the end", thirty, 0, 0, {Key(VK_END, Mod::Ctrl), Key(VK_UP), Key(VK_NEXT)}},
+        {"the scroll bar's page down", thirty, 0, 0, {Send(WM_VSCROLL, SB_PAGEDOWN)}},
+        {"the scroll bar's page down and up", thirty, 0, 0,
+         {Send(WM_VSCROLL, SB_PAGEDOWN), Send(WM_VSCROLL, SB_PAGEDOWN), Send(WM_VSCROLL, SB_PAGEUP)}},
+        {"EM_SCROLL by pages", thirty, 0, 0, {Send(EM_SCROLL, SB_PAGEDOWN)}},
         // Read-only: Return moves to the next line's start.
         {"Return in a read-only memo", L"one\r\ntwo\r\nthree", 5, 5, {Send(EM_SETREADONLY, TRUE), Key(VK_RETURN)}},
         {"Return on the last line of a read-only memo", L"one\r\ntwo", 6, 6,
@@ -236,6 +240,26 @@ TEST_F(MemoEdit, AltGrNeverRunsACtrlShortcut) {
         SetClipboardText(M(), L"pasted");
         EXPECT_EQ(Run(M(), L"abc def", 3, 3, c.actions), c.state);
     }
+}
+
+// EM_SCROLL answers the rows it scrolled (as many as there were to show)
+// and TRUE, or FALSE for a code it does not take. Wine's control answers
+// FALSE where nothing was left to scroll; the documentation, and the memo,
+// TRUE.
+TEST_F(MemoEdit, EmScrollAnswersTheRowsScrolled) {
+    const WPARAM codes[] = {SB_PAGEDOWN, SB_LINEDOWN, SB_PAGEDOWN, SB_PAGEUP, SB_LINEUP, SB_PAGEUP, SB_TOP};
+    std::vector<int> rows[2];
+    int i = 0;
+    for (HWND h : {native, M()}) {
+        Reset(h, Numbered(30), 0, 0);
+        for (WPARAM code : codes) {
+            const LRESULT r = SendMessageW(h, EM_SCROLL, code, 0);
+            rows[i].push_back(static_cast<int16_t>(LOWORD(r)));
+            if (h == M()) EXPECT_EQ(HIWORD(r), code == SB_TOP ? FALSE : TRUE) << code;
+        }
+        ++i;
+    }
+    EXPECT_EQ(rows[0], rows[1]);
 }
 
 // The text's rectangle: where rows start, how many show whole.

@@ -306,8 +306,9 @@ void TCustomMemo::UpdateScrollBars() {
     }
 }
 
+// A page is the rows shown whole, as the caret's Page Down moves.
 void TCustomMemo::VScrollCommand(int code, bool notify) {
-    const int page = std::max(1, VisibleRows() - 1);
+    const int page = VisibleRows();
     switch (code) {
     case SB_LINEUP: ScrollRows(-1, notify); break;
     case SB_LINEDOWN: ScrollRows(1, notify); break;
@@ -608,6 +609,17 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
         return true;
     }
     case EM_GETFIRSTVISIBLELINE: m.Result = DisplayRowOfPos(FTopPos); return true;
+    case EM_SCROLL: {
+        const int code = static_cast<int>(m.WParam);
+        if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_PAGEUP && code != SB_PAGEDOWN) {
+            m.Result = FALSE;
+            return true;
+        }
+        const int before = DisplayRowOfPos(FTopPos);
+        VScrollCommand(code, false);
+        m.Result = msg::PackRowsScrolled(DisplayRowOfPos(FTopPos) - before);
+        return true;
+    }
     case EM_SCROLLCARET: ScrollToCaret(); UpdateCaret(); m.Result = TRUE; return true;
     case EM_LINESCROLL:
         ScrollHorz(static_cast<int>(m.WParam) * FAveCharWidth, false);
