@@ -153,13 +153,6 @@ void TCustomMemo::AssignText(String&& text) {
     } catch (const std::bad_alloc&) {
         CapacityExceeded();
     }
-    FLayout.Invalidate();
-    FAnchor = FCaret = 0;
-    FCaretAtRowEnd = false;
-    FGoalX = -1;
-    FTopPos = 0;
-    FLeftPx = 0;
-    FWidestRow = 0;
     FModified = false;
     ClearUndo();
     LayoutChanged();
@@ -185,102 +178,158 @@ void TCustomMemo::Select(int anchor, int caret, bool scroll) {
     UpdateCaret();
 }
 
-bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind, TUndoMode undo, bool notify) {
+bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TUndoMode undo, bool notify) {
+    const TEditResult result = ApplyEdit(from, to, text, undo);
+    if (notify) NotifyEdit(result);
+    return result.Changed;
+}
+
+TCustomMemo::TEditResult TCustomMemo::ApplyEdit(int from, int to, StringView text, TUndoMode undo) {
+    OrderRange(from, to);
+    TEditResult result;
+    result.Maxed = CutToLimit(from, to, text);
+    if (text.empty() && from == to) return result;
+    String removed = undo == TUndoMode::Record ? FBuffer.Substr(from, to - from) : String();
+    ChangeText(from, to, text);
+    const int inserted = static_cast<int>(text.size());
+    RecordUndo(undo, from, std::move(removed), inserted);
+    FAnchor = FCaret = from + inserted;
+    FCaretAtRowEnd = false;
+    FGoalX = -1;
+    FModified = true;
+    ShowEdit();
+    result.Changed = true;
+    return result;
+}
+
+// In order, and never inside a surrogate pair or a CR LF pair.
+void TCustomMemo::OrderRange(int& from, int& to) const {
     from = ClampPos(from);
     to = ClampPos(to);
     if (to < from) std::swap(from, to);
-    const int removed = to - from;
-    const int limit = FMaxLength > 0 ? FMaxLength : TTextBuffer::MaxLength;
-    const int room = std::max(0, limit - (FBuffer.Length() - removed));
-    bool maxed = false;
-    if (text.size() > static_cast<size_t>(room)) {
-        size_t keep = static_cast<size_t>(room);
-        if (keep > 0 && IsHighSurrogate(text[keep - 1])) --keep;
-        text = text.substr(0, keep);
-        maxed = true;
-    }
-    if (text.empty() && removed == 0) {
-        if (maxed && notify) Notify(EN_MAXTEXT);
-        return false;
-    }
+}
 
-    const int firstLine = FBuffer.LineFromPos(from);
-    const int linesRemoved = FBuffer.LineFromPos(to) - firstLine;
-    String removedText = undo == TUndoMode::Record ? FBuffer.Substr(from, removed) : String();
+// Cuts text to what the limit leaves room for in place of [from, to),
+// keeping surrogate pairs whole; true when it had to.
+bool TCustomMemo::CutToLimit(int from, int to, StringView& text) const {
+    const int limit = FMaxLength > 0 ? FMaxLength : TTextBuffer::MaxLength;
+    const int room = std::max(0, limit - (FBuffer.Length() - (to - from)));
+    if (text.size() <= static_cast<size_t>(room)) return false;
+    size_t keep = static_cast<size_t>(room);
+    if (keep > 0 && IsHighSurrogate(text[keep - 1])) --keep;
+    text = text.substr(0, keep);
+    return true;
+}
+
+// The buffer's clients (the layout, FixPositions) follow the change.
+void TCustomMemo::ChangeText(int from, int to, StringView text) {
     try {
-        FBuffer.Replace(from, removed, text);
+        FBuffer.Replace(from, to - from, text);
     } catch (const std::bad_alloc&) {
         CapacityExceeded();
     } catch (const std::length_error&) {
         CapacityExceeded();
     }
-    const int inserted = static_cast<int>(text.size());
-    const int linesAdded = FBuffer.LineFromPos(from + inserted) - firstLine;
-    FLayout.TextChanged(from, firstLine, linesRemoved, linesAdded);
-    if (FRowsBefore.size() > static_cast<size_t>(firstLine) + 1) FRowsBefore.resize(static_cast<size_t>(firstLine) + 1);
+}
 
-    if (undo == TUndoMode::Record) {
-        const bool typingOn = kind == TEditKind::Typing && removed == 0 && FUndo.Valid &&
-                              FUndo.Kind == TEditKind::Typing && from == FUndo.Pos + FUndo.Inserted;
-        const bool deletingOn = kind == TEditKind::Deleting && inserted == 0 && FUndo.Valid &&
-                                FUndo.Kind == TEditKind::Deleting && FUndo.Inserted == 0 &&
-                                (to == FUndo.Pos || from == FUndo.Pos);
-        if (typingOn) {
-            FUndo.Inserted += inserted;
-        } else if (deletingOn) {
-            if (to == FUndo.Pos) {
-                FUndo.Removed.insert(0, removedText);
-                FUndo.Pos = from;
-            } else {
-                FUndo.Removed += removedText;
-            }
-        } else {
-            FUndo = TUndo{true, kind, from, inserted, std::move(removedText)};
-        }
-    } else if (undo == TUndoMode::Forget) {
+// The edit control's single record, kept as it keeps it: a deletion adds
+// to a record of deletions it touches (Delete grows it to the right,
+// Backspace to the left), an insertion to a record at whose position or
+// right after whose insertion it goes in; anything else starts a new one.
+// So typing, pasting and replacing at one place undo together.
+void TCustomMemo::RecordUndo(TUndoMode undo, int pos, String&& removed, int inserted) {
+    if (undo == TUndoMode::Forget) {
         ClearUndo();
+        return;
     }
+    if (!removed.empty()) {
+        const bool deletionsOnly = FUndo.Inserted == 0 && !FUndo.Removed.empty();
+        if (deletionsOnly && pos == FUndo.Pos) {
+            FUndo.Removed += removed;
+        } else if (deletionsOnly && pos + static_cast<int>(removed.size()) == FUndo.Pos) {
+            FUndo.Removed.insert(0, removed);
+            FUndo.Pos = pos;
+        } else {
+            FUndo = TUndo{pos, 0, std::move(removed)};
+        }
+    }
+    if (inserted > 0) {
+        if (pos == FUndo.Pos || (FUndo.Inserted > 0 && pos == FUndo.Pos + FUndo.Inserted))
+            FUndo.Inserted += inserted;
+        else
+            FUndo = TUndo{pos, inserted, String()};
+    }
+}
 
-    if (to <= FTopPos)
-        FTopPos += inserted - removed;
-    else if (from < FTopPos)
-        FTopPos = from;
-    FAnchor = FCaret = from + inserted;
-    FCaretAtRowEnd = false;
-    FGoalX = -1;
-    FModified = true;
-    if (!FHandle) return true;
-
+void TCustomMemo::ShowEdit() {
+    if (!FHandle) return;
     UpdateScrollBars();
     ScrollToCaret();
     InvalidateText();
     UpdateCaret();
-    // Last: a handler of these may do anything to the control.
-    if (notify) {
-        TComponentGuard alive(this);
-        if (maxed) Notify(EN_MAXTEXT);
-        if (!alive || !FHandle) return true;
-        Notify(EN_UPDATE);
-        if (!alive || !FHandle) return true;
-        Notify(EN_CHANGE);
-    }
-    return true;
+}
+
+// A handler of these may do anything to the control, even free it. An
+// edit the limit cut to nothing reports only that.
+void TCustomMemo::NotifyEdit(const TEditResult& result) {
+    TComponentGuard alive(this);
+    if (result.Maxed) Notify(EN_MAXTEXT);
+    if (!result.Changed || !alive || !FHandle) return;
+    Notify(EN_UPDATE);
+    if (!alive || !FHandle) return;
+    Notify(EN_CHANGE);
+}
+
+// After the buffer changed: the top row stays where it was in the text
+// (an insertion at its start shows at the top, as the edit control shows
+// it), the selection keeps its place, and the row counts of the lines from
+// the edited one on are summed again when asked.
+void TCustomMemo::FixPositions(const TTextChange& c) {
+    if (FRowsBefore.size() > static_cast<size_t>(c.FirstLine) + 1)
+        FRowsBefore.resize(static_cast<size_t>(c.FirstLine) + 1);
+    const int end = c.Pos + c.Removed;
+    auto fix = [&](int& p) {
+        if (p >= end)
+            p += c.Inserted - c.Removed;
+        else if (p > c.Pos)
+            p = c.Pos;
+    };
+    if (FTopPos > end)
+        FTopPos += c.Inserted - c.Removed;
+    else if (FTopPos > c.Pos)
+        FTopPos = c.Pos;
+    fix(FAnchor);
+    fix(FCaret);
+}
+
+void TCustomMemo::ResetPositions() {
+    FRowsBefore.clear();
+    FAnchor = FCaret = 0;
+    FCaretAtRowEnd = false;
+    FGoalX = -1;
+    FTopPos = 0;
+    FLeftPx = 0;
+    FWidestRow = 0;
 }
 
 // Reports to the control itself when it has no window to send from (no
 // EN_CHANGE can come back to it then).
 void TCustomMemo::Edit(int from, int to, StringView text, TUndoMode undo) {
     const bool windowed = FHandle != nullptr;
-    if (ReplaceRange(from, to, text, TEditKind::Other, undo, true) && !windowed) Change();
+    if (ReplaceRange(from, to, text, undo, true) && !windowed) Change();
 }
 
+// As the edit control undoes: the record goes, the text it holds replaces
+// the text it counted as inserted (cut at the length limit like any edit,
+// and recorded like any edit, so a second undo redoes exactly what the
+// first changed), and the text put back is selected.
 void TCustomMemo::Undo() {
-    if (!FUndo.Valid || FReadOnly) return;
-    TUndo done = std::move(FUndo);
-    // The opposite record: undoing again puts this edit back.
-    FUndo = TUndo{true, TEditKind::Other, done.Pos, static_cast<int>(done.Removed.size()),
-                  FBuffer.Substr(done.Pos, done.Inserted)};
-    ReplaceRange(done.Pos, done.Pos + done.Inserted, done.Removed, TEditKind::Other, TUndoMode::Keep);
+    if (!CanUndo() || FReadOnly) return;
+    const TUndo done = std::move(FUndo);
+    ClearUndo();
+    const TEditResult result = ApplyEdit(done.Pos, done.Pos + done.Inserted, done.Removed, TUndoMode::Record);
+    if (result.Changed) Select(FUndo.Pos, FUndo.Pos + FUndo.Inserted);
+    NotifyEdit(result);
 }
 
 void TCustomMemo::SetModified(bool v) { FModified = v; }
@@ -350,7 +399,7 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     case EM_REPLACESEL: {
         const auto* text = msg::TextIn(m.LParam);
-        ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(), TEditKind::Other,
+        ReplaceRange(SelMin(), SelMax(), text ? StringView(text) : StringView(),
                      m.WParam ? TUndoMode::Record : TUndoMode::Forget);
         m.Result = TRUE;
         return true;
@@ -375,6 +424,18 @@ bool TCustomMemo::EditMessage(TMessage& m) {
         return true;
     case EM_GETLIMITTEXT: m.Result = FMaxLength > 0 ? FMaxLength : TTextBuffer::MaxLength; return true;
     case EM_CANUNDO: m.Result = CanUndo() ? TRUE : FALSE; return true;
+    case EM_SETTABSTOPS: {
+        const auto* stops = reinterpret_cast<const UINT*>(m.LParam);
+        const size_t count = m.WParam;
+        std::vector<int> dialogUnits;
+        if (count > 0 && !stops) {
+            m.Result = FALSE;
+            return true;
+        }
+        for (size_t i = 0; i < count; ++i) dialogUnits.push_back(static_cast<int>(stops[i]));
+        m.Result = SetTabStops(dialogUnits) ? TRUE : FALSE;
+        return true;
+    }
     case EM_UNDO:
     case WM_UNDO:
         m.Result = CanUndo() && !FReadOnly ? TRUE : FALSE;

@@ -120,25 +120,41 @@ private:
     friend class TMemoStrings;
 
     // ---- text and edits (Memo.cpp)
-    // Typing and deleting runs merge into one undo record.
-    enum class TEditKind { Other, Typing, Deleting };
-    // What an edit does to the undo record: records itself (merging with
-    // the record of a run it continues), forgets the record, or leaves it.
-    enum class TUndoMode { Record, Forget, Keep };
-    // Replaces [from, to) with text, moves the caret after it, keeps the
-    // view up to date and, when `notify`, tells the parent (EN_MAXTEXT,
-    // EN_UPDATE, EN_CHANGE: last of all, since its handlers may do anything
-    // to the control). Cuts the text at the length limit. False when
-    // nothing changed.
-    bool ReplaceRange(int from, int to, StringView text, TEditKind kind, TUndoMode undo, bool notify = true);
+    // What an edit does to the undo record: records what it changed
+    // (merging with the record when it continues it), or forgets the record.
+    enum class TUndoMode { Record, Forget };
+    // Replaces [from, to) with text as the edit control does, in its order:
+    // the length limit cuts the text, the buffer changes (its clients, the
+    // layout and FixPositions, follow), the undo record takes what changed,
+    // the caret goes after the new text and the view shows it; last, when
+    // `notify`, the parent hears EN_MAXTEXT, EN_UPDATE, EN_CHANGE (its
+    // handlers may do anything to the control). False when nothing changed.
+    bool ReplaceRange(int from, int to, StringView text, TUndoMode undo, bool notify = true);
+    struct TEditResult {
+        bool Changed = false;
+        bool Maxed = false; // the limit cut the text
+    };
+    // ReplaceRange up to the notices.
+    TEditResult ApplyEdit(int from, int to, StringView text, TUndoMode undo);
+    void OrderRange(int& from, int& to) const;
+    bool CutToLimit(int from, int to, StringView& text) const;
+    void ChangeText(int from, int to, StringView text);
+    void RecordUndo(TUndoMode undo, int pos, String&& removed, int inserted);
+    void ShowEdit();
+    void NotifyEdit(const TEditResult& result);
     // ReplaceRange for the program's edits: fires Change itself when there
     // is no window whose EN_CHANGE would.
     void Edit(int from, int to, StringView text, TUndoMode undo);
     // The whole text anew: no undo, not modified, caret at the start.
     void AssignText(String&& text);
+    // Takes back the last edit (or run of edits) and selects the text it
+    // puts back; what the undo itself changed becomes the record.
     void Undo();
-    bool CanUndo() const { return FUndo.Valid; }
+    bool CanUndo() const { return FUndo.Inserted > 0 || !FUndo.Removed.empty(); }
     void ClearUndo() { FUndo = TUndo{}; }
+    // The view's positions after a change of the buffer (FFixUp calls it).
+    void FixPositions(const TTextChange& change);
+    void ResetPositions();
     int SelMin() const { return std::min(FAnchor, FCaret); }
     int SelMax() const { return std::max(FAnchor, FCaret); }
     // Selects [anchor, caret); clamps and keeps surrogate pairs whole.
@@ -150,6 +166,8 @@ private:
     // ---- input (MemoInput.cpp)
     bool InputMessage(TMessage& m);
     void KeyDownDefault(WORD key);
+    void MoveByRows(int rows, bool extend, int goalX);
+    void DeleteKey(bool shift, bool ctrl);
     void CharDefault(Char c);
     void MoveCaret(int pos, bool extend, bool atRowEnd = false);
     int WordLeft(int pos) const;
@@ -172,6 +190,10 @@ private:
     bool ViewMessage(TMessage& m);
     // Reads the font's metrics and forgets the widths measured before.
     void MeasureFont();
+    // The layout's tab stops from FTabStops, in the font's dialog units.
+    void ApplyTabStops();
+    // EM_SETTABSTOPS: stops in dialog template units (none: the default).
+    bool SetTabStops(const std::vector<int>& stops);
     RECT TextRect() const;
     int VisibleRows() const;
     void LayoutChanged();
@@ -211,6 +233,22 @@ private:
     TMemoCharWidths FWidths;
     TTextLayout FLayout{FBuffer, FWidths};
 
+    // Keeps the view's positions true across changes of the buffer; added
+    // after the layout, so it is told after it.
+    class TPositionClient final : public TTextClient {
+    public:
+        explicit TPositionClient(TCustomMemo& memo) : FMemo(memo) { memo.FBuffer.AddClient(this); }
+        ~TPositionClient() { FMemo.FBuffer.RemoveClient(this); }
+        TPositionClient(const TPositionClient&) = delete;
+        TPositionClient& operator=(const TPositionClient&) = delete;
+        void TextReplaced(const TTextChange& change) override { FMemo.FixPositions(change); }
+        void TextAssigned() override { FMemo.ResetPositions(); }
+
+    private:
+        TCustomMemo& FMemo;
+    };
+    TPositionClient FFixUp{*this};
+
     // The selection runs from FAnchor (where it was started) to FCaret.
     int FAnchor = 0;
     int FCaret = 0;
@@ -229,6 +267,13 @@ private:
     HFONT FFontHandle = nullptr;
     int FLineHeight = 13;
     int FAveCharWidth = 6;
+    // The font's dialog base unit across: the average width of a-z and A-Z.
+    int FBaseUnitX = 6;
+    // Left and right of the text, when the window is wide enough.
+    int FFontMargin = 0;
+    // Tab stops set by EM_SETTABSTOPS, in dialog template units; empty: the
+    // default, every 32.
+    std::vector<int> FTabStops;
     bool FCaretShown = false;
     // Between WM_IME_STARTCOMPOSITION and WM_IME_ENDCOMPOSITION: the IME's
     // composition window follows the caret.
@@ -240,11 +285,10 @@ private:
     int FWordOriginEnd = 0;
 
     // One level of undo, as the native control keeps: undoing puts back
-    // Removed at Pos in place of the Inserted units there, and leaves the
-    // opposite record, so a second undo redoes.
+    // Removed at Pos in place of the Inserted units there. A deletion next
+    // to a record of deletions only, or an insertion at its position or
+    // right after its insertion, adds to it; any other edit starts anew.
     struct TUndo {
-        bool Valid = false;
-        TEditKind Kind = TEditKind::Other;
         int Pos = 0;
         int Inserted = 0;
         String Removed;

@@ -15,6 +15,9 @@ constexpr UINT kAutoScrollMs = 50;
 constexpr Char kCtrlA = 0x01, kCtrlC = 0x03, kBackspace = 0x08, kCtrlV = 0x16, kCtrlX = 0x18, kCtrlZ = 0x1A;
 
 bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
+// Ctrl as a shortcut's modifier: with Alt held it is AltGr (Ctrl+Alt on
+// many keyboards), which types characters and runs no shortcut.
+bool ShortcutCtrlHeld() { return KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU); }
 
 // Word characters, for Ctrl+arrows and double-clicks: all but blanks,
 // line breaks and punctuation of the Latin range.
@@ -116,7 +119,7 @@ void TCustomMemo::MoveCaret(int pos, bool extend, bool atRowEnd) {
 // ---------------------------------------------------------------- keyboard
 
 void TCustomMemo::KeyDownDefault(WORD key) {
-    const bool shift = KeyHeld(VK_SHIFT), ctrl = KeyHeld(VK_CONTROL);
+    const bool shift = KeyHeld(VK_SHIFT), ctrl = ShortcutCtrlHeld();
     const int goalX = FGoalX;
     FGoalX = -1;
     switch (key) {
@@ -140,30 +143,13 @@ void TCustomMemo::KeyDownDefault(WORD key) {
         }
         break;
     case VK_UP:
-    case VK_DOWN:
+    case VK_DOWN: MoveByRows(key == VK_DOWN ? 1 : -1, shift, goalX); break;
+    // A page is the rows the window shows whole; the view then scrolls
+    // only as far as it must to show the caret (so from the top, Page Down
+    // leaves it on the last row shown).
     case VK_PRIOR:
-    case VK_NEXT: {
-        TTextLayout::TRow row = FLayout.RowAt(FCaret, FCaretAtRowEnd);
-        const int x = goalX >= 0 ? goalX : FLayout.X(row, FCaret);
-        const int page = std::max(1, VisibleRows() - 1);
-        const int steps = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
-        int moved = 0;
-        for (; moved < steps && FLayout.NextRow(row); ++moved) {}
-        for (; moved > steps && FLayout.PrevRow(row); --moved) {}
-        // Paging moves the view with the caret.
-        if (key == VK_PRIOR || key == VK_NEXT) ScrollRows(moved, false);
-        const int pos = FLayout.PosAtX(row, x);
-        MoveCaret(pos, shift, pos == row.End && row.End < FBuffer.LineEnd(row.Line));
-        // The column Up and Down keep aiming at, whatever rows they pass.
-        FGoalX = x;
-        break;
-    }
-    case VK_DELETE:
-        if (shift) CutToClipboard();
-        else if (SelMin() != SelMax()) DeleteSelection();
-        else if (!FReadOnly && FCaret < FBuffer.Length())
-            ReplaceRange(FCaret, NextPos(FBuffer, FCaret), StringView(), TEditKind::Deleting, TUndoMode::Record);
-        break;
+    case VK_NEXT: MoveByRows(key == VK_NEXT ? VisibleRows() : -VisibleRows(), shift, goalX); break;
+    case VK_DELETE: DeleteKey(shift, ctrl); break;
     case VK_INSERT:
         if (shift && !ctrl) PasteFromClipboard();
         else if (ctrl && !shift) CopyToClipboard();
@@ -172,30 +158,76 @@ void TCustomMemo::KeyDownDefault(WORD key) {
     }
 }
 
-void TCustomMemo::CharDefault(Char c) {
-    switch (c) {
-    case kCtrlA: SelectAll(); return;
-    case kCtrlC: CopyToClipboard(); return;
-    case kCtrlX: CutToClipboard(); return;
-    case kCtrlV: PasteFromClipboard(); return;
-    case kCtrlZ: Undo(); return;
-    default: break;
+// The caret `rows` rows down (up when negative), as far as there are rows,
+// aiming at the column it keeps across such moves.
+void TCustomMemo::MoveByRows(int rows, bool extend, int goalX) {
+    TTextLayout::TRow row = FLayout.RowAt(FCaret, FCaretAtRowEnd);
+    const int x = goalX >= 0 ? goalX : FLayout.X(row, FCaret);
+    for (; rows > 0 && FLayout.NextRow(row); --rows) {}
+    for (; rows < 0 && FLayout.PrevRow(row); ++rows) {}
+    const int pos = FLayout.PosAtX(row, x);
+    MoveCaret(pos, extend, pos == row.End && row.End < FBuffer.LineEnd(row.Line));
+    FGoalX = x;
+}
+
+// Delete: with a selection, Shift cuts it and plain Delete clears it;
+// without one, Shift deletes the character before the caret, Ctrl the rest
+// of the row, plain Delete the character after. Ctrl+Shift does nothing.
+void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
+    if (FReadOnly || (shift && ctrl)) return;
+    if (SelMin() != SelMax()) {
+        if (shift)
+            CutToClipboard();
+        else
+            DeleteSelection();
+        return;
     }
-    if (FReadOnly) return;
+    int from = FCaret, to = FCaret;
+    if (shift)
+        from = PrevPos(FBuffer, FCaret);
+    else if (ctrl)
+        to = std::max(FCaret, FLayout.RowAt(FCaret, FCaretAtRowEnd).End);
+    else
+        to = NextPos(FBuffer, FCaret);
+    if (from != to) ReplaceRange(from, to, StringView(), TUndoMode::Record);
+}
+
+void TCustomMemo::CharDefault(Char c) {
+    // The characters of Ctrl+letter shortcuts; with Alt held they come
+    // from AltGr and do nothing.
+    if (!KeyHeld(VK_MENU)) {
+        switch (c) {
+        case kCtrlA: SelectAll(); return;
+        case kCtrlC: CopyToClipboard(); return;
+        case kCtrlX: CutToClipboard(); return;
+        case kCtrlV: PasteFromClipboard(); return;
+        case kCtrlZ: Undo(); return;
+        default: break;
+        }
+    }
+    if (FReadOnly) {
+        // Return reads on: to the start of the next row.
+        if (c == u'\r' || c == u'\n') {
+            TTextLayout::TRow row = FLayout.RowAt(FCaret, FCaretAtRowEnd);
+            FLayout.NextRow(row);
+            MoveCaret(row.Start, false);
+        }
+        return;
+    }
     if (c == kBackspace) {
         if (SelMin() != SelMax()) DeleteSelection();
         else if (FCaret > 0)
-            ReplaceRange(PrevPos(FBuffer, FCaret), FCaret, StringView(), TEditKind::Deleting, TUndoMode::Record);
+            ReplaceRange(PrevPos(FBuffer, FCaret), FCaret, StringView(), TUndoMode::Record);
         return;
     }
     if (c == u'\r' || c == u'\n') {
-        ReplaceRange(SelMin(), SelMax(), u"\r\n", TEditKind::Typing, TUndoMode::Record);
+        ReplaceRange(SelMin(), SelMax(), u"\r\n", TUndoMode::Record);
         return;
     }
     if (c < u' ' && c != u'\t') return;
     if (c == 0x7F) return;
     Char one[1] = {c};
-    ReplaceRange(SelMin(), SelMax(), StringView(one, 1), TEditKind::Typing, TUndoMode::Record);
+    ReplaceRange(SelMin(), SelMax(), StringView(one, 1), TUndoMode::Record);
 }
 
 // ---------------------------------------------------------------- clipboard
@@ -223,7 +255,7 @@ void TCustomMemo::CutToClipboard() {
 
 void TCustomMemo::DeleteSelection() {
     if (FReadOnly || SelMin() == SelMax()) return;
-    ReplaceRange(SelMin(), SelMax(), StringView(), TEditKind::Other, TUndoMode::Record);
+    ReplaceRange(SelMin(), SelMax(), StringView(), TUndoMode::Record);
 }
 
 void TCustomMemo::PasteFromClipboard() {
@@ -237,7 +269,7 @@ void TCustomMemo::PasteFromClipboard() {
         }
     }
     CloseClipboard();
-    ReplaceRange(SelMin(), SelMax(), text, TEditKind::Other, TUndoMode::Record);
+    ReplaceRange(SelMin(), SelMax(), text, TUndoMode::Record);
 }
 
 // ---------------------------------------------------------------- context menu

@@ -13,11 +13,6 @@
 
 namespace {
 
-// Where the text starts inside the client area: the edit control keeps a
-// small margin on either side and one pixel above the first row.
-constexpr int kMarginX = 2;
-constexpr int kMarginTop = 1;
-
 // Selected into a DC for the length of a scope.
 class TSelectFont {
 public:
@@ -100,19 +95,62 @@ void TCustomMemo::MeasureFont() {
     GetTextMetricsW(dc, &tm);
     FLineHeight = std::max(1, static_cast<int>(tm.tmHeight));
     FAveCharWidth = std::max(1, static_cast<int>(tm.tmAveCharWidth));
-    // The edit control's tab stops: every 32 dialog units, eight average
-    // characters.
-    FLayout.SetTabWidth(8 * FAveCharWidth);
+    // Dialog units are measured on the letters, not taken from the font's
+    // own average (which counts narrow characters in).
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE letters{};
+    FBaseUnitX = GetTextExtentPoint32W(dc, kLetters, 52, &letters)
+                     ? std::max(1, static_cast<int>((letters.cx / 26 + 1) / 2))
+                     : FAveCharWidth;
+    // Outline fonts leave half a base unit on either side of the text;
+    // bitmap fonts none.
+    FFontMargin = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) ? FBaseUnitX / 2 : 0;
+    ApplyTabStops();
     FLayout.Invalidate();
 }
 
+namespace {
+// The edit control's default: a tab stop every 32 dialog template units.
+constexpr int kDefaultTabDialogUnits = 32;
+} // namespace
+
+// Dialog template units across are quarters of the base unit. One stop is
+// the distance between all of them; several stand where they say, and
+// past the last the default's interval goes on.
+void TCustomMemo::ApplyTabStops() {
+    auto pixels = [&](int dialogUnits) { return dialogUnits * FBaseUnitX / 4; };
+    if (FTabStops.size() == 1) {
+        FLayout.SetTabStops({}, pixels(FTabStops[0]));
+        return;
+    }
+    std::vector<int> stops;
+    for (int stop : FTabStops) stops.push_back(pixels(stop));
+    std::sort(stops.begin(), stops.end());
+    FLayout.SetTabStops(std::move(stops), pixels(kDefaultTabDialogUnits));
+}
+
+bool TCustomMemo::SetTabStops(const std::vector<int>& stops) {
+    FTabStops = stops;
+    ApplyTabStops();
+    LayoutChanged();
+    return true;
+}
+
+// The edit control's formatting rectangle: a pixel inside a sunken edge
+// (above and below only when a row fits between), the font's margins
+// across when the window is wide enough for them, and whole rows down (at
+// least one), so that a page is the rows shown whole.
 RECT TCustomMemo::TextRect() const {
     RECT r{0, 0, 0, 0};
     if (FHandle) GetClientRect(FHandle, &r);
-    const int marginX = ScaleFrom96(kMarginX);
-    r.left += marginX;
-    r.right = std::max(r.left, r.right - marginX);
-    r.top = std::min(r.bottom, r.top + ScaleFrom96(kMarginTop));
+    const int margin = r.right - r.left >= 2 * FFontMargin + 2 * FBaseUnitX ? FFontMargin : 0;
+    if (FBorderStyle == TBorderStyle::bsSingle) {
+        InflateRect(&r, -1, 0);
+        if (r.bottom - r.top >= FLineHeight + 2) InflateRect(&r, 0, -1);
+    }
+    r.left += margin;
+    r.right = std::max(r.left, r.right - margin);
+    r.bottom = r.top + std::max(1, static_cast<int>(r.bottom - r.top) / FLineHeight) * FLineHeight;
     return r;
 }
 
@@ -267,8 +305,9 @@ void TCustomMemo::UpdateScrollBars() {
     }
 }
 
+// A page is the rows shown whole, as the caret's Page Down moves.
 void TCustomMemo::VScrollCommand(int code, bool notify) {
-    const int page = std::max(1, VisibleRows() - 1);
+    const int page = VisibleRows();
     switch (code) {
     case SB_LINEUP: ScrollRows(-1, notify); break;
     case SB_LINEDOWN: ScrollRows(1, notify); break;
@@ -410,6 +449,8 @@ void TCustomMemo::PaintText(HDC dc, const RECT& client) {
     FillRect(dc, &margin, brush);
     margin = RECT{text.left, client.top, text.right, text.top};
     FillRect(dc, &margin, brush);
+    margin = RECT{text.left, text.bottom, text.right, client.bottom};
+    FillRect(dc, &margin, brush);
 
     TSelectFont use(dc, FFontHandle ? FFontHandle : FFont.Handle());
     SetBkMode(dc, OPAQUE);
@@ -444,13 +485,12 @@ void TCustomMemo::PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RE
     std::vector<wchar_t> chars;
     std::vector<INT> dx;
     int x = 0, start = -1, startX = 0, p = row.Start;
-    const int tab = FLayout.TabWidth();
     while (p < row.End && x < viewRight) {
         Char c = FBuffer.At(p);
         int units = 1;
         int w;
         if (c == u'\t') {
-            w = (x / tab + 1) * tab - x;
+            w = FLayout.NextTabStop(x) - x;
             c = u' ';
         } else {
             char32_t cp = TTextLayout::CodePointAt(FBuffer, p, row.End, units);
@@ -568,6 +608,17 @@ bool TCustomMemo::ViewMessage(TMessage& m) {
         return true;
     }
     case EM_GETFIRSTVISIBLELINE: m.Result = DisplayRowOfPos(FTopPos); return true;
+    case EM_SCROLL: {
+        const int code = static_cast<int>(m.WParam);
+        if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_PAGEUP && code != SB_PAGEDOWN) {
+            m.Result = FALSE;
+            return true;
+        }
+        const int before = DisplayRowOfPos(FTopPos);
+        VScrollCommand(code, false);
+        m.Result = msg::PackRowsScrolled(DisplayRowOfPos(FTopPos) - before);
+        return true;
+    }
     case EM_SCROLLCARET: ScrollToCaret(); UpdateCaret(); m.Result = TRUE; return true;
     case EM_LINESCROLL:
         ScrollHorz(static_cast<int>(m.WParam) * FAveCharWidth, false);

@@ -85,6 +85,11 @@ inline LRESULT PackSelection(int start, int end) {
 inline LRESULT PackCharAndRow(int pos, int row) {
     return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(pos), static_cast<WORD>(row)));
 }
+// EM_SCROLL: the rows scrolled (negative: up) in the low word, TRUE in the
+// high word.
+inline LRESULT PackRowsScrolled(int rows) {
+    return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(static_cast<int16_t>(rows)), TRUE));
+}
 // EM_GETLINE: the buffer's first word holds its size in characters.
 inline int GetLineBufferSize(LPARAM lp) { return *reinterpret_cast<const WORD*>(lp); }
 // Mouse wheel: the signed rotation in the high word of wParam.

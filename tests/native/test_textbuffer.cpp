@@ -292,4 +292,87 @@ TEST(TextBufferEdits, ManyEditsAtOnePlaceOfABigText) {
     EXPECT_TRUE(Matches(b, oracle));
 }
 
+// ---------------------------------------------------------------- clients
+
+struct TRecordingClient : TTextClient {
+    std::vector<TTextChange> Changes;
+    int Assigned = 0;
+    void TextReplaced(const TTextChange& change) override { Changes.push_back(change); }
+    void TextAssigned() override { ++Assigned; }
+};
+
+// What a client is told of an edit, checked against the line starts of the
+// plain strings before and after it: the lines up to FirstLine keep their
+// starts, the replaced ones had theirs inside the edit, the new ones have
+// theirs inside the new text, and every later line moved by the edit's
+// difference.
+testing::AssertionResult Describes(const TTextChange& c, const String& before, const String& after, int pos, int len,
+                                   int inserted) {
+    if (c.Pos != pos || c.Removed != len || c.Inserted != inserted)
+        return testing::AssertionFailure() << "edit " << c.Pos << "+" << c.Removed << " -> " << c.Inserted;
+    const std::vector<int> old = OracleStarts(before), now = OracleStarts(after);
+    const size_t first = static_cast<size_t>(c.FirstLine);
+    const size_t lastOld = first + static_cast<size_t>(c.LinesRemoved),
+                 lastNew = first + static_cast<size_t>(c.LinesAdded);
+    if (lastOld >= old.size() || lastNew >= now.size() || old.size() - lastOld != now.size() - lastNew)
+        return testing::AssertionFailure() << "line counts: first " << c.FirstLine << ", -" << c.LinesRemoved << " +"
+                                           << c.LinesAdded << ", lines " << old.size() << " -> " << now.size();
+    for (size_t l = 0; l <= first; ++l)
+        if (old[l] != now[l] || old[l] > std::max(0, pos - 1))
+            return testing::AssertionFailure() << "line " << l << " moved";
+    for (size_t l = first + 1; l <= lastOld; ++l)
+        if (old[l] < pos || old[l] > pos + len) return testing::AssertionFailure() << "old line " << l << " outside";
+    for (size_t l = first + 1; l <= lastNew; ++l)
+        if (now[l] < pos || now[l] > pos + inserted)
+            return testing::AssertionFailure() << "new line " << l << " outside";
+    for (size_t i = 1; lastOld + i < old.size(); ++i)
+        if (now[lastNew + i] != old[lastOld + i] + inserted - len)
+            return testing::AssertionFailure() << "line " << lastOld + i << " did not move with the edit";
+    return testing::AssertionSuccess();
+}
+
+TEST(TextBufferClients, HearWhatEachEditChanged) {
+    const Char kAlphabet[] = {u'\r', u'\n', u'a', u' '};
+    std::mt19937 rng(777);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    TTextBuffer b;
+    TRecordingClient client;
+    b.AddClient(&client);
+    String oracle = u"ab\r\ncd\ref\n\r\ngh";
+    b.Assign(String(oracle));
+    EXPECT_EQ(client.Assigned, 1);
+    for (int step = 0; step < 3000; ++step) {
+        const int pos = pick(static_cast<int>(oracle.size()) + 1);
+        const int len = pick(std::min(6, static_cast<int>(oracle.size()) - pos) + 1);
+        String text(static_cast<size_t>(pick(5)), u'a');
+        for (Char& ch : text) ch = kAlphabet[pick(4)];
+        const String before = oracle;
+        b.Replace(pos, len, text);
+        oracle.replace(static_cast<size_t>(pos), static_cast<size_t>(len), text);
+        ASSERT_EQ(client.Changes.size(), static_cast<size_t>(step) + 1);
+        ASSERT_TRUE(Describes(client.Changes.back(), before, oracle, pos, len, static_cast<int>(text.size())))
+            << "step " << step << ": \"" << Show(before) << "\" -> \"" << Show(oracle) << "\"";
+    }
+    b.RemoveClient(&client);
+}
+
+// A copy is a text of its own: its edits reach no client of the original.
+// A refused edit tells nobody; assigning a copy over a watched buffer
+// tells its clients the whole text changed.
+TEST(TextBufferClients, CopiesAndRefusedEditsTellNobody) {
+    TTextBuffer b = Assigned(u"abc");
+    TRecordingClient client;
+    b.AddClient(&client);
+    TTextBuffer copy = b;
+    copy.Insert(0, u"x");
+    const Char unit = u'x';
+    EXPECT_THROW(b.Insert(0, StringView(&unit, static_cast<size_t>(TTextBuffer::MaxLength))), std::length_error);
+    EXPECT_TRUE(client.Changes.empty());
+    EXPECT_EQ(client.Assigned, 0);
+    b = copy;
+    EXPECT_EQ(client.Assigned, 1);
+    EXPECT_TRUE(Matches(b, u"xabc"));
+    b.RemoveClient(&client);
+}
+
 }  // namespace

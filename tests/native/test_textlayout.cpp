@@ -156,7 +156,6 @@ TEST(TextLayout, RowsKeptForALongLineFollowEdits) {
             const int removed = std::min(static_cast<int>(random() % 4), length - pos);
             String inserted = (random() % 2) ? String(words[random() % 8]) : String();
             f.text.Replace(pos, removed, inserted);
-            f.layout.TextChanged(pos, 0, 0, 0);
             if (step % 30 == 0 || step == 299) {
                 Fixture fresh(f.text.Text(), wrap);
                 ASSERT_EQ(f.Rows(), fresh.Rows()) << "after step " << step;
@@ -224,13 +223,70 @@ TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {
     Fixture f(u"first\r\n" + longLine + u"\r\nlast", 100);
     f.layout.LastRow(1);
     f.text.Insert(0, u"new\r\n");
-    f.layout.TextChanged(0, 0, 0, 1);
     Fixture fresh(f.text.Text(), 100);
     EXPECT_EQ(f.Rows(), fresh.Rows());
     f.text.Erase(3, 2);
-    f.layout.TextChanged(3, 0, 1, 0);
     Fixture fresh2(f.text.Text(), 100);
     EXPECT_EQ(f.Rows(), fresh2.Rows());
+}
+
+// Edits that add and remove line breaks among several long lines, also at
+// a line's very start and end: the rows kept for the lines around them stay
+// what a fresh layout of the new text gives.
+TEST(TextLayout, RowsKeptFollowEditsThatAddAndRemoveLines) {
+    std::mt19937 random(11);
+    const char16_t* words[] = {u"a ", u"word ", u"WWW ", u"\r\n", u"iiii", u"\r", u"\n"};
+    String text;
+    for (int line = 0; line < 4; ++line) {
+        while (text.size() < static_cast<size_t>(5000 * (line + 1))) text += words[random() % 3];
+        text += u"\r\n";
+    }
+    Fixture f(text, 70);
+    for (int line = 0; line < f.text.LineCount(); ++line) f.layout.LastRow(line);
+    for (int step = 0; step < 200; ++step) {
+        const int line = static_cast<int>(random() % static_cast<unsigned>(f.text.LineCount()));
+        const int start = f.text.LineStart(line), end = f.text.LineEnd(line);
+        // At the line's start, its end, or anywhere in it.
+        const int where = static_cast<int>(random() % 3);
+        int pos = where == 0   ? start
+                  : where == 1 ? end
+                               : start + static_cast<int>(random() % static_cast<unsigned>(end - start + 1));
+        if (pos > 0 && pos < f.text.Length() && f.text.At(pos - 1) == u'\r' && f.text.At(pos) == u'\n') --pos;
+        const int removed = std::min(static_cast<int>(random() % 3), f.text.Length() - pos);
+        f.text.Replace(pos, removed, words[random() % 7]);
+        // Ask about the rows near the edit, as a view showing it would.
+        f.layout.RowAt(pos);
+        f.layout.LastRow(f.text.LineFromPos(pos));
+        if (step % 20 == 19) {
+            Fixture fresh(f.text.Text(), 70);
+            ASSERT_EQ(f.Rows(), fresh.Rows()) << "after step " << step;
+        }
+    }
+}
+
+// Tabs stop at each stop given, then at the interval's multiples; a tab
+// standing on a stop goes on to the next.
+TEST(TextLayout, TabStops) {
+    Fixture f(u"", 0);
+    struct Case {
+        std::vector<int> stops;
+        int interval;
+        std::vector<std::pair<int, int>> xs; // x, where a tab from x ends
+    } cases[] = {
+        {{}, 48, {{0, 48}, {47, 48}, {48, 96}, {100, 144}}},
+        {{30, 45, 100}, 48, {{0, 30}, {30, 45}, {44, 45}, {45, 100}, {100, 144}, {150, 192}}},
+    };
+    for (const Case& c : cases) {
+        f.layout.SetTabStops(c.stops, c.interval);
+        for (auto [x, stop] : c.xs) EXPECT_EQ(f.layout.NextTabStop(x), stop) << "from " << x;
+    }
+    // Rows measure tabs the same way.
+    f.text.Assign(u"a\tb\tc");
+    f.layout.SetTabStops({30, 45}, 48);
+    const TTextLayout::TRow row = f.layout.FirstRow(0);
+    EXPECT_EQ(f.layout.X(row, 2), 30);
+    EXPECT_EQ(f.layout.X(row, 4), 45);
+    EXPECT_EQ(f.layout.PosAtX(row, 44), 4);
 }
 
 } // namespace

@@ -36,6 +36,33 @@ bool IsBreakUnit(Char c) { return c == u'\r' || c == u'\n'; }
 
 TTextBuffer::TTextBuffer() = default;
 
+TTextBuffer::TTextBuffer(const TTextBuffer& other)
+    : FData(other.FData), FGapStart(other.FGapStart), FGapLength(other.FGapLength), FStarts(other.FStarts),
+      FLineGapStart(other.FLineGapStart), FLineGapLength(other.FLineGapLength), FStep(other.FStep),
+      FStepShift(other.FStepShift) {}
+
+TTextBuffer& TTextBuffer::operator=(const TTextBuffer& other) {
+    if (this == &other) return *this;
+    String data = other.FData;
+    std::vector<int32_t> starts = other.FStarts;
+    FData = std::move(data);
+    FGapStart = other.FGapStart;
+    FGapLength = other.FGapLength;
+    FStarts = std::move(starts);
+    FLineGapStart = other.FLineGapStart;
+    FLineGapLength = other.FLineGapLength;
+    FStep = other.FStep;
+    FStepShift = other.FStepShift;
+    for (TTextClient* client : FClients) client->TextAssigned();
+    return *this;
+}
+
+void TTextBuffer::AddClient(TTextClient* client) const { FClients.push_back(client); }
+
+void TTextBuffer::RemoveClient(TTextClient* client) const {
+    FClients.erase(std::remove(FClients.begin(), FClients.end(), client), FClients.end());
+}
+
 // ---------------------------------------------------------------- text
 
 std::pair<StringView, StringView> TTextBuffer::Spans(int pos, int len) const {
@@ -208,6 +235,7 @@ void TTextBuffer::Assign(String&& text) {
     FLineGapLength = FStarts.size() - count;
     FStep = count;
     FStepShift = 0;
+    for (TTextClient* client : FClients) client->TextAssigned();
 }
 
 // Everything that can throw (the length check, a copy of text that aliases
@@ -281,6 +309,7 @@ void TTextBuffer::Replace(int pos, int len, StringView text) {
     MoveLineGap(a);
     FLineGapLength += b - a;
     FStep = a;
+    const size_t startsBefore = FLineGapStart;
     // 64 bits: the last position may be MaxLength itself.
     const int64_t last = int64_t{pos} + static_cast<int64_t>(n);
     for (int64_t x = std::max(pos, 1); x <= last; ++x) {
@@ -290,4 +319,14 @@ void TTextBuffer::Replace(int pos, int len, StringView text) {
         ++FStep;
     }
     if (FStep == StartCount()) FStepShift = 0;
+
+    // The starts [a, b) gave way to the ones just added: line a holds
+    // pos - 1 and keeps its start.
+    const TTextChange change{.Pos = pos,
+                             .Removed = len,
+                             .Inserted = static_cast<int>(n),
+                             .FirstLine = static_cast<int>(a),
+                             .LinesRemoved = static_cast<int>(b - a),
+                             .LinesAdded = static_cast<int>(FLineGapStart - startsBefore)};
+    for (TTextClient* client : FClients) client->TextReplaced(change);
 }

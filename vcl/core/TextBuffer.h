@@ -19,12 +19,49 @@
 
 #include "vcl/core/System.h"
 
+// What one edit did: [Pos, Pos + Removed) of the old text became Inserted
+// units. Lines are told apart by their starts: line FirstLine (the one that
+// holds Pos - 1, or line 0) keeps its start and may have changed from Pos
+// on; the old lines FirstLine + 1 .. FirstLine + LinesRemoved gave way to
+// the new lines FirstLine + 1 .. FirstLine + LinesAdded; every line after
+// them keeps its text and moves by Inserted - Removed units and
+// LinesAdded - LinesRemoved lines.
+struct TTextChange {
+    int Pos = 0;
+    int Removed = 0;
+    int Inserted = 0;
+    int FirstLine = 0;
+    int LinesRemoved = 0;
+    int LinesAdded = 0;
+};
+
+// What a buffer tells the views kept in step with it (the row layout, a
+// view's positions), after each change and in the order they were added.
+// A client must not edit the buffer from these.
+class TTextClient {
+public:
+    virtual void TextReplaced(const TTextChange& change) = 0;
+    // The whole text was assigned anew.
+    virtual void TextAssigned() = 0;
+
+protected:
+    ~TTextClient() = default;
+};
+
 class TTextBuffer {
 public:
     // The most code units a text may hold: what a 32-bit position addresses.
     static constexpr int MaxLength = 0x7FFFFFFF;
 
     TTextBuffer();
+    // A copy holds the same text and has no clients of its own.
+    TTextBuffer(const TTextBuffer& other);
+    TTextBuffer& operator=(const TTextBuffer& other);
+
+    // Clients watch the text without changing it, so a const buffer takes
+    // them too. A client removes itself before it goes.
+    void AddClient(TTextClient* client) const;
+    void RemoveClient(TTextClient* client) const;
 
     int Length() const { return static_cast<int>(FData.size() - FGapLength); }
     Char At(int pos) const { return FData[static_cast<size_t>(pos) + (static_cast<size_t>(pos) < FGapStart ? 0 : FGapLength)]; }
@@ -43,7 +80,7 @@ public:
     void Assign(String&& text);
     // Replaces [pos, pos + len) with `text`. Raises std::length_error when
     // the result would exceed MaxLength, std::bad_alloc when memory is
-    // refused; the buffer is unchanged then.
+    // refused; the buffer is unchanged then (and no client is told).
     void Replace(int pos, int len, StringView text);
     void Insert(int pos, StringView text) { Replace(pos, 0, text); }
     void Erase(int pos, int len) { Replace(pos, len, StringView()); }
@@ -58,6 +95,8 @@ public:
     int LineFromPos(int pos) const;
 
 private:
+    mutable std::vector<TTextClient*> FClients;
+
     // Text storage: [0, FGapStart) and [FGapStart + FGapLength, size).
     String FData;
     size_t FGapStart = 0;

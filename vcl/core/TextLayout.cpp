@@ -35,7 +35,11 @@ int TCharWidths::WidthOutsideBmp(char32_t c) {
 
 // ---------------------------------------------------------------- TTextLayout
 
-TTextLayout::TTextLayout(const TTextBuffer& text, TCharWidths& widths) : FText(text), FWidths(widths) {}
+TTextLayout::TTextLayout(const TTextBuffer& text, TCharWidths& widths) : FText(text), FWidths(widths) {
+    FText.AddClient(this);
+}
+
+TTextLayout::~TTextLayout() { FText.RemoveClient(this); }
 
 void TTextLayout::SetWrapWidth(int width) {
     width = std::max(0, width);
@@ -44,11 +48,18 @@ void TTextLayout::SetWrapWidth(int width) {
     Invalidate();
 }
 
-void TTextLayout::SetTabWidth(int width) {
-    width = std::max(1, width);
-    if (width == FTabWidth) return;
-    FTabWidth = width;
+void TTextLayout::SetTabStops(std::vector<int> stops, int interval) {
+    interval = std::max(1, interval);
+    if (interval == FTabWidth && stops == FTabStops) return;
+    FTabWidth = interval;
+    FTabStops = std::move(stops);
     Invalidate();
+}
+
+int TTextLayout::NextTabStop(int x) const {
+    const auto stop = std::upper_bound(FTabStops.begin(), FTabStops.end(), x);
+    if (stop != FTabStops.end()) return *stop;
+    return (x / FTabWidth + 1) * FTabWidth;
 }
 
 void TTextLayout::Invalidate() {
@@ -82,7 +93,7 @@ int TTextLayout::WrapRow(int from, int lineEnd) {
     while (pos < lineEnd) {
         Char c = FText.At(pos);
         if (c == u'\t') {
-            x = (x / FTabWidth + 1) * FTabWidth;
+            x = NextTabStop(x);
             lastBreak = ++pos;
             continue;
         }
@@ -211,7 +222,7 @@ int TTextLayout::X(const TRow& row, int pos) {
     for (int p = row.Start; p < pos && p < row.End;) {
         Char c = FText.At(p);
         if (c == u'\t') {
-            x = (x / FTabWidth + 1) * FTabWidth;
+            x = NextTabStop(x);
             ++p;
             continue;
         }
@@ -230,7 +241,7 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
         int units = 1;
         int right;
         if (c == u'\t') {
-            right = (left / FTabWidth + 1) * FTabWidth;
+            right = NextTabStop(left);
         } else {
             char32_t cp = CodePointAt(FText, p, row.End, units);
             right = left + FWidths.Width(cp);
@@ -251,19 +262,21 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 
 // ---------------------------------------------------------------- edits
 
-void TTextLayout::TextChanged(int pos, int firstLine, int linesRemoved, int linesAdded) {
+// The first line keeps the rows before the edit; the lines the edit
+// replaced lose theirs; the lines after it are renumbered.
+void TTextLayout::TextReplaced(const TTextChange& change) {
     FScratch.Line = -1;
-    const int lineDelta = linesAdded - linesRemoved;
-    const int lastOld = firstLine + linesRemoved;
+    const int lineDelta = change.LinesAdded - change.LinesRemoved;
+    const int lastOld = change.FirstLine + change.LinesRemoved;
     for (size_t i = 0; i < FKept.size();) {
         TLineRows& rows = *FKept[i];
-        if (rows.Line < firstLine) {
+        if (rows.Line < change.FirstLine) {
             ++i;
         } else if (rows.Line > lastOld) {
             rows.Line += lineDelta;
             ++i;
-        } else if (linesRemoved == 0 && linesAdded == 0) {
-            Truncate(rows, FText.LineStart(rows.Line), pos - FText.LineStart(rows.Line));
+        } else if (rows.Line == change.FirstLine) {
+            Truncate(rows, FText.LineStart(rows.Line), change.Pos - FText.LineStart(rows.Line));
             ++i;
         } else {
             FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));

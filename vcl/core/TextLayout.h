@@ -50,7 +50,10 @@ private:
     std::unordered_map<char32_t, int> FOther;
 };
 
-class TTextLayout {
+// Follows its buffer as one of the buffer's clients: an edit keeps the
+// rows it cannot have changed (rows hold offsets within their line, so only
+// the edited lines and the numbering of the lines after them matter).
+class TTextLayout : private TTextClient {
 public:
     // A display row: a stretch of one line. End is where the next row of
     // the line starts, or the line's end (before its break) for its last row.
@@ -63,25 +66,24 @@ public:
     };
 
     TTextLayout(const TTextBuffer& text, TCharWidths& widths);
+    ~TTextLayout();
+    TTextLayout(const TTextLayout&) = delete;
+    TTextLayout& operator=(const TTextLayout&) = delete;
 
     // 0: no wrapping, every line is one row. Otherwise rows are at most this
     // many pixels wide (but for blanks at a row's end, and a row always holds
     // at least one character).
     int WrapWidth() const { return FWrapWidth; }
     void SetWrapWidth(int width);
-    // Pixels between tab stops (tabs stop at multiples of it from the row's
-    // start).
+    // Tab stops, in pixels from the row's start: at each of `stops` (rising),
+    // then at every multiple of `interval` past the last of them.
     int TabWidth() const { return FTabWidth; }
-    void SetTabWidth(int width);
+    void SetTabWidth(int width) { SetTabStops({}, width); }
+    void SetTabStops(std::vector<int> stops, int interval);
+    // Where a tab that starts at x ends.
+    int NextTabStop(int x) const;
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
-
-    // Keeps the kept rows true after an edit of the buffer at pos (rows
-    // hold offsets within their line, so only the edited lines and the
-    // numbering of the lines after them matter). firstLine is the line
-    // holding pos; linesRemoved/linesAdded count the line breaks the edit
-    // took out and put in. Call after every edit of the buffer.
-    void TextChanged(int pos, int firstLine, int linesRemoved, int linesAdded);
 
     // The row that shows pos. A position where a line wraps starts the next
     // row, unless `atRowEnd` asks for the end of the row before it (the
@@ -108,6 +110,9 @@ public:
     static bool IsBreakAfter(Char c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
 
 private:
+    void TextReplaced(const TTextChange& change) override;
+    void TextAssigned() override { Invalidate(); }
+
     struct TLineRows {
         int Line = 0;
         std::vector<int> Starts;  // row starts, relative to the line's start; Starts[0] == 0
@@ -129,6 +134,7 @@ private:
     TCharWidths& FWidths;
     int FWrapWidth = 0;
     int FTabWidth = 64;
+    std::vector<int> FTabStops;
     // Rows of long lines, a few at a time; lines shorter than kKeepFrom are
     // wrapped again when asked, in FScratch.
     std::vector<std::unique_ptr<TLineRows>> FKept;
