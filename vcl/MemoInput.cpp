@@ -124,11 +124,11 @@ void TCustomMemo::KeyDownDefault(WORD key) {
     switch (key) {
     case VK_LEFT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMin(), false);
-        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevPos(FBuffer, FCaret), shift);
+        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevCaretStop(FCaret), shift);
         break;
     case VK_RIGHT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMax(), false);
-        else MoveCaret(ctrl ? WordRight(FCaret) : NextPos(FBuffer, FCaret), shift);
+        else MoveCaret(ctrl ? WordRight(FCaret) : NextCaretStop(FCaret), shift);
         break;
     case VK_HOME:
         MoveCaret(ctrl ? 0 : FLayout.RowAt(FCaret, FCaretAtRowEnd).Start, shift);
@@ -164,7 +164,7 @@ void TCustomMemo::KeyDownDefault(WORD key) {
         if (shift) CutToClipboard();
         else if (SelMin() != SelMax()) DeleteSelection();
         else if (!FReadOnly && FCaret < FBuffer.Length())
-            ReplaceRange(FCaret, NextPos(FBuffer, FCaret), StringView(), TEditKind::Deleting, TUndoMode::Record);
+            ReplaceRange(FCaret, NextCaretStop(FCaret), StringView(), TEditKind::Deleting, TUndoMode::Record);
         break;
     case VK_INSERT:
         if (shift && !ctrl) PasteFromClipboard();
@@ -187,7 +187,7 @@ void TCustomMemo::CharDefault(Char c) {
     if (c == kBackspace) {
         if (SelMin() != SelMax()) DeleteSelection();
         else if (FCaret > 0)
-            ReplaceRange(PrevPos(FBuffer, FCaret), FCaret, StringView(), TEditKind::Deleting, TUndoMode::Record);
+            ReplaceRange(PrevCaretStop(FCaret), FCaret, StringView(), TEditKind::Deleting, TUndoMode::Record);
         return;
     }
     if (c == u'\r' || c == u'\n') {
