@@ -260,10 +260,13 @@ struct ShapedFixture {
 
 TEST(TextLayout, ARowThatNeedsShapingIsPlacedByTheShaper) {
     // "ab " left to right, then "CBA^" shown as A^ B C from the left, " d".
+    // A position stands at the trailing edge of the character before it:
+    // after the blank (30) where the right-to-left run starts, after "A^"
+    // at its left end (30).
     ShapedFixture f(u"ab CBA^ d\r\nplain", 0);
     const TTextLayout::TRow row = f.layout.FirstRow(0);
     ASSERT_NE(f.layout.Shaped(row), nullptr);
-    const int expected[] = {0, 10, 20, 60, 50, 40, 40, 60, 70, 80};
+    const int expected[] = {0, 10, 20, 30, 50, 40, 30, 30, 70, 80};
     for (int pos = row.Start; pos <= row.End; ++pos) EXPECT_EQ(f.layout.X(row, pos), expected[pos]) << pos;
     // A point lands on the nearer edge of the cluster under it.
     EXPECT_EQ(f.layout.PosAtX(row, 32), 7); // left part of "A^": its trailing edge, after the mark
