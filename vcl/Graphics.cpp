@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "vcl/ScriptText.h"
 #include "vcl/core/FormReader.h"
 
 // ---------------------------------------------------------------- colours
@@ -506,9 +507,9 @@ void TCanvas::RequirePen() {
 
 int TCanvas::TextWidth(StringView text) {
     RequireFont();
-    SIZE sz{};
-    GetTextExtentPoint32W(FHandle, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &sz);
-    return sz.cx;
+    return ScriptTextExtent(FHandle, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()),
+                            (FTextFlags & ETO_RTLREADING) != 0)
+        .cx;
 }
 
 int TCanvas::TextHeight(StringView text) {
@@ -521,8 +522,8 @@ int TCanvas::TextHeight(StringView text) {
 void TCanvas::TextOut(int x, int y, StringView text) {
     RequireFont();
     RequireBrush();
-    ExtTextOutW(FHandle, x, y, 0, nullptr, reinterpret_cast<const wchar_t*>(text.data()),
-                static_cast<UINT>(text.size()), nullptr);
+    ScriptTextOut(FHandle, x, y, 0, nullptr, reinterpret_cast<const wchar_t*>(text.data()),
+                  static_cast<int>(text.size()), (FTextFlags & ETO_RTLREADING) != 0);
 }
 
 void TCanvas::TextRect(const RECT& r, int x, int y, StringView text) {
@@ -530,8 +531,8 @@ void TCanvas::TextRect(const RECT& r, int x, int y, StringView text) {
     RequireBrush();
     UINT options = ETO_CLIPPED;
     if (FBrush.Style() != TBrushStyle::bsClear) options |= ETO_OPAQUE;
-    ExtTextOutW(FHandle, x, y, options, &r, reinterpret_cast<const wchar_t*>(text.data()),
-                static_cast<UINT>(text.size()), nullptr);
+    ScriptTextOut(FHandle, x, y, options, &r, reinterpret_cast<const wchar_t*>(text.data()),
+                  static_cast<int>(text.size()), (FTextFlags & ETO_RTLREADING) != 0);
 }
 
 void TCanvas::FillRect(const RECT& r) {

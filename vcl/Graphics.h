@@ -162,10 +162,16 @@ public:
 
     int TextWidth(StringView text);
     int TextHeight(StringView text);
+    // Text is shaped, ordered and takes characters the font lacks from a
+    // fallback font, as the edit control draws it (vcl/ScriptText.h).
     void TextOut(int x, int y, StringView text);
     // Text clipped to the rectangle, drawn from (x, y), background filled
     // with the brush unless the brush is clear.
     void TextRect(const RECT& r, int x, int y, StringView text);
+    // ETO_RTLREADING: text reads right to left (a right-to-left control's
+    // canvas); it still starts at x.
+    int TextFlags() const { return FTextFlags; }
+    void SetTextFlags(int flags) { FTextFlags = flags; }
     void FillRect(const RECT& r);
     void FrameRect(const RECT& r);
     void MoveTo(int x, int y);
@@ -177,6 +183,7 @@ private:
     TFont FFont;
     TBrush FBrush;
     TPen FPen;
+    int FTextFlags = 0;
     HGDIOBJ FOldFont = nullptr, FOldBrush = nullptr, FOldPen = nullptr;
     void RequireFont();
     void RequireBrush();

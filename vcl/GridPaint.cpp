@@ -68,6 +68,9 @@ void TCustomGrid::PaintCells(const TPaintArea& area) {
     const bool rowSelect = m.Has(goRowSelect);
     const TColor textColor = Font().Color();
     const RECT& clip = area.Clip;
+    // Cell text reads as the grid does; a right-to-left grid orders a cell
+    // holding left-to-right and right-to-left runs from the right.
+    canvas.SetTextFlags(UseRightToLeftReading() ? ETO_RTLREADING : 0);
     for (int r : area.Rows) {
         const int top = static_cast<int>(m.RowTop(r));
         const int height = m.RowHeight(r);

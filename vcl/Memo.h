@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "vcl/ScriptText.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/core/TextBuffer.h"
 #include "vcl/core/TextLayout.h"
@@ -60,6 +61,10 @@ public:
 protected:
     void MeasureBlock(char32_t first, uint16_t* out) override;
     int MeasureOne(char32_t c) override;
+    void ClassifyBlock(char32_t first, bool* needs) override;
+    // Beyond the first plane the font's coverage is unknown: shaped, with
+    // fallback.
+    bool ShapedOutsideBmp(char32_t) override { return true; }
 
 private:
     HFONT FFont = nullptr;
@@ -210,6 +215,11 @@ private:
     // Looks at most maxRows rows away from the top row (-1: any distance);
     // a row further away gives a point far outside the window.
     POINT PosToPoint(int pos, bool atRowEnd = false, int maxRows = -1);
+    // The caret's next stop after or before pos: over a line break whole,
+    // else to the next cluster's edge (never into a surrogate pair or a
+    // cluster of a shaped row).
+    int NextCaretStop(int pos);
+    int PrevCaretStop(int pos);
     int PointToPos(int x, int y);
     void InvalidateText();
     // Display rows, as the edit control's messages count them: the rows
@@ -220,6 +230,8 @@ private:
     int DisplayRowStart(int row);
     void PaintText(HDC dc, const RECT& client);
     void PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text);
+    void PaintShapedRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text, int selFrom, int selTo,
+                        COLORREF fore, COLORREF back);
 
     TMemoStrings FLines{*this};
     bool FWordWrap = true;
@@ -231,6 +243,7 @@ private:
     // FRowsBefore[l]: the display rows of lines [0, l), as far as computed.
     std::vector<int> FRowsBefore;
     TMemoCharWidths FWidths;
+    TFontShaper FShaper;
     TTextLayout FLayout{FBuffer, FWidths};
 
     // Keeps the view's positions true across changes of the buffer; added

@@ -125,11 +125,11 @@ void TCustomMemo::KeyDownDefault(WORD key) {
     switch (key) {
     case VK_LEFT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMin(), false);
-        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevPos(FBuffer, FCaret), shift);
+        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevCaretStop(FCaret), shift);
         break;
     case VK_RIGHT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMax(), false);
-        else MoveCaret(ctrl ? WordRight(FCaret) : NextPos(FBuffer, FCaret), shift);
+        else MoveCaret(ctrl ? WordRight(FCaret) : NextCaretStop(FCaret), shift);
         break;
     case VK_HOME:
         MoveCaret(ctrl ? 0 : FLayout.RowAt(FCaret, FCaretAtRowEnd).Start, shift);
@@ -184,11 +184,11 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
     }
     int from = FCaret, to = FCaret;
     if (shift)
-        from = PrevPos(FBuffer, FCaret);
+        from = PrevCaretStop(FCaret);
     else if (ctrl)
         to = std::max(FCaret, FLayout.RowAt(FCaret, FCaretAtRowEnd).End);
     else
-        to = NextPos(FBuffer, FCaret);
+        to = NextCaretStop(FCaret);
     if (from != to) ReplaceRange(from, to, StringView(), TUndoMode::Record);
 }
 
@@ -217,7 +217,7 @@ void TCustomMemo::CharDefault(Char c) {
     if (c == kBackspace) {
         if (SelMin() != SelMax()) DeleteSelection();
         else if (FCaret > 0)
-            ReplaceRange(PrevPos(FBuffer, FCaret), FCaret, StringView(), TUndoMode::Record);
+            ReplaceRange(PrevCaretStop(FCaret), FCaret, StringView(), TUndoMode::Record);
         return;
     }
     if (c == u'\r' || c == u'\n') {

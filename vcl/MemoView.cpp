@@ -75,6 +75,12 @@ void TMemoCharWidths::MeasureBlock(char32_t first, uint16_t* out) {
     }
 }
 
+void TMemoCharWidths::ClassifyBlock(char32_t first, bool* needs) {
+    TScreenDC dc;
+    TSelectFont use(dc, FFont);
+    ClassifyCharBlock(dc, first, needs);
+}
+
 int TMemoCharWidths::MeasureOne(char32_t c) {
     TScreenDC dc;
     TSelectFont use(dc, FFont);
@@ -89,6 +95,8 @@ int TMemoCharWidths::MeasureOne(char32_t c) {
 void TCustomMemo::MeasureFont() {
     HFONT font = FFontHandle ? FFontHandle : FFont.Handle();
     FWidths.SetFont(font);
+    FShaper.SetFont(font);
+    FLayout.SetShaper(&FShaper);
     TScreenDC dc;
     TSelectFont use(dc, font);
     TEXTMETRICW tm{};
@@ -357,6 +365,20 @@ POINT TCustomMemo::PosToPoint(int pos, bool atRowEnd, int maxRows) {
     return POINT{r.left - FLeftPx + FLayout.X(target, pos), r.top + k * FLineHeight};
 }
 
+int TCustomMemo::NextCaretStop(int pos) {
+    if (pos >= FBuffer.Length()) return FBuffer.Length();
+    const int line = FBuffer.LineFromPos(pos);
+    if (pos >= FBuffer.LineEnd(line)) return line + 1 < FBuffer.LineCount() ? FBuffer.LineStart(line + 1) : pos;
+    return FLayout.NextCaretStop(pos);
+}
+
+int TCustomMemo::PrevCaretStop(int pos) {
+    if (pos <= 0) return 0;
+    const int line = FBuffer.LineFromPos(pos);
+    if (pos <= FBuffer.LineStart(line)) return line > 0 ? FBuffer.LineEnd(line - 1) : 0;
+    return FLayout.PrevCaretStop(pos);
+}
+
 int TCustomMemo::PointToPos(int x, int y) {
     RECT r = TextRect();
     TTextLayout::TRow row = TopRow();
@@ -481,6 +503,10 @@ void TCustomMemo::PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RE
     const COLORREF fore = IsWindowEnabled(FHandle) ? ColorToRGB(FFont.Color()) : GetSysColor(COLOR_GRAYTEXT);
     const int originX = text.left - FLeftPx;
     const int viewRight = FLeftPx + static_cast<int>(text.right - text.left);
+    if (FLayout.Shaped(row)) {
+        PaintShapedRow(dc, row, y, text, selFrom, selTo, fore, back);
+        return;
+    }
 
     std::vector<wchar_t> chars;
     std::vector<INT> dx;
@@ -534,6 +560,23 @@ void TCustomMemo::PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RE
         SetBkColor(dc, back);
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rest, nullptr, 0, nullptr);
     }
+}
+
+// A row the width table cannot place, drawn shaped as the layout measured
+// it; the selection is drawn over the shaped text, in visual order.
+void TCustomMemo::PaintShapedRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text, int selFrom,
+                                 int selTo, COLORREF fore, COLORREF back) {
+    const int n = row.End - row.Start;
+    std::u16string chars(static_cast<size_t>(n), u'\0');
+    FBuffer.CopyTo(row.Start, n, chars.data());
+    RECT band{text.left, y, text.right, y + FLineHeight};
+    SetBkColor(dc, back);
+    SetTextColor(dc, fore);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &band, nullptr, 0, nullptr);
+    TScriptString line(dc, reinterpret_cast<const wchar_t*>(chars.data()), n, 0, FLayout.TabWidth());
+    const int a = std::clamp(selFrom, row.Start, row.End) - row.Start;
+    const int b = std::clamp(selTo, row.Start, row.End) - row.Start;
+    line.Out(text.left - FLeftPx, y, ETO_CLIPPED, &band, a, b);
 }
 
 // ---------------------------------------------------------------- messages

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vcl/ScriptText.h"
+
 namespace {
 
 // Space around the text of an owner-drawn item, in pixels at 96 dpi.
@@ -49,13 +51,66 @@ UINT PrefixFlags(const TMenuItem& item, UINT state) {
     return (state & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
 }
 
+// A caption as drawn: "&&" shows "&", "&x" shows x underlined (accel its
+// index, -1 for none or when the underline is hidden).
+String DrawnCaption(const String& text, UINT prefixFlags, int& accel) {
+    accel = -1;
+    if (prefixFlags & DT_NOPREFIX) return text;
+    String shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != u'&' && accel < 0 && !(prefixFlags & DT_HIDEPREFIX)) accel = static_cast<int>(shown.size());
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Text the menu font cannot show plainly (a complex script, characters it
+// lacks) is measured and drawn shaped, with fallback fonts; other text the
+// way the system draws menu text.
+bool NeedsShaping(HDC dc, const String& text) {
+    return NeedsScriptProcessing(dc, WStr(text), static_cast<int>(text.size()));
+}
+
 SIZE TextExtent(HDC dc, const String& text, UINT flags) {
+    if (NeedsShaping(dc, text)) {
+        int accel;
+        const String shown = DrawnCaption(text, flags, accel);
+        return ScriptTextExtent(dc, WStr(shown), static_cast<int>(shown.size()));
+    }
     RECT r{0, 0, 0, 0};
     String measured = text.empty() ? String(u" ") : text; // an empty caption keeps a line's height
     DrawTextW(dc, WStr(measured), static_cast<int>(measured.size()), &r, flags | DT_CALCRECT | DT_SINGLELINE);
     SIZE s{r.right - r.left, r.bottom - r.top};
     if (text.empty()) s.cx = 0;
     return s;
+}
+
+// One line of text in `r`, vertically centred, left or right aligned (flags
+// as DrawTextW's), in the DC's text colour.
+void DrawItemText(HDC dc, const String& text, RECT r, UINT flags) {
+    if (!NeedsShaping(dc, text)) {
+        DrawTextW(dc, WStr(text), static_cast<int>(text.size()), &r, flags | DT_VCENTER | DT_SINGLELINE);
+        return;
+    }
+    int accel;
+    const String shown = DrawnCaption(text, flags, accel);
+    TScriptString line(dc, WStr(shown), static_cast<int>(shown.size()));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int x = (flags & DT_RIGHT) ? static_cast<int>(r.right) - line.Width() : static_cast<int>(r.left);
+    const int y = static_cast<int>(r.top + r.bottom - tm.tmHeight) / 2;
+    line.Out(x, y, ETO_CLIPPED, &r);
+    if (accel >= 0) {
+        const int a = line.CPtoX(accel, false), b = line.CPtoX(accel, true);
+        RECT under{x + std::min(a, b), y + tm.tmAscent + 1, x + std::max(a, b), y + tm.tmAscent + 2};
+        HBRUSH brush = CreateSolidBrush(GetTextColor(dc));
+        FillRect(dc, &under, brush);
+        DeleteObject(brush);
+    }
 }
 
 int CheckColumnWidth(int ppi) {
@@ -155,12 +210,9 @@ void DrawMenuItem(const TMenuItem& item, int ppi, HDC dc, const RECT& rect, UINT
 
     RECT text{r.left + checkWidth, r.top, r.right - gap, r.bottom};
     const String& caption = item.Caption();
-    DrawTextW(dc, WStr(caption), static_cast<int>(caption.size()), &text,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | PrefixFlags(item, state));
+    DrawItemText(dc, caption, text, DT_LEFT | PrefixFlags(item, state));
     String shortCut = ShortCutToText(item.ShortCut());
-    if (!shortCut.empty())
-        DrawTextW(dc, WStr(shortCut), static_cast<int>(shortCut.size()), &text,
-                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (!shortCut.empty()) DrawItemText(dc, shortCut, text, DT_RIGHT | DT_NOPREFIX);
     // Images (ImageIndex) are left out until the library has an image list.
 
     SetTextColor(dc, oldColor);

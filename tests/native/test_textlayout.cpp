@@ -290,3 +290,122 @@ TEST(TextLayout, TabStops) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- shaped rows
+
+namespace {
+
+// Upper-case letters stand for a right-to-left script and '^' for a
+// combining mark: both need shaping. A cluster is a character and the marks
+// after it, 10 px wide; runs of upper-case letters are laid out right to
+// left. The second half of a surrogate pair belongs to the first.
+class TShapingWidths : public TFixedWidths {
+protected:
+    void ClassifyBlock(char32_t first, bool* needs) override {
+        for (int i = 0; i < 256; ++i) {
+            const char32_t c = first + static_cast<char32_t>(i);
+            needs[i] = (c >= U'A' && c <= U'Z') || c == U'^';
+        }
+    }
+};
+
+class TFakeShaper : public TTextShaper {
+public:
+    int Calls = 0;
+    void Shape(const Char* text, int length, int, TShapedText& out) override {
+        ++Calls;
+        const size_t n = static_cast<size_t>(length);
+        out.Advances.assign(n, 0);
+        out.Lead.assign(n, 0);
+        out.Trail.assign(n, 0);
+        out.Stops.assign(n, 0);
+        auto rtl = [&](size_t i) { return text[i] >= u'A' && text[i] <= u'Z'; };
+        auto joins = [&](size_t i) { return text[i] == u'^' || (text[i] >= 0xDC00 && text[i] <= 0xDFFF); };
+        int x = 0;
+        for (size_t i = 0; i < n;) {
+            // A run of clusters of one direction.
+            size_t end = i;
+            while (end < n && rtl(end) == rtl(i)) {
+                ++end;
+                while (end < n && joins(end)) ++end;
+            }
+            int clusters = 0;
+            for (size_t k = i; k < end; ++k) clusters += !joins(k);
+            int c = 0;
+            for (size_t k = i; k < end; ++k) {
+                if (joins(k)) {
+                    out.Lead[k] = out.Lead[k - 1], out.Trail[k] = out.Trail[k - 1];
+                    continue;
+                }
+                out.Stops[k] = TShapedText::kCharStop;
+                out.Advances[k] = 10;
+                const int left = x + 10 * (rtl(i) ? clusters - 1 - c : c);
+                out.Lead[k] = rtl(i) ? left + 10 : left;
+                out.Trail[k] = rtl(i) ? left : left + 10;
+                ++c;
+            }
+            x += 10 * clusters;
+            i = end;
+        }
+        out.Width = x;
+    }
+};
+
+struct ShapedFixture {
+    TTextBuffer text;
+    TShapingWidths widths;
+    TFakeShaper shaper;
+    TTextLayout layout{text, widths};
+    ShapedFixture(const String& s, int wrap) {
+        text.Assign(String(s));
+        layout.SetShaper(&shaper);
+        layout.SetWrapWidth(wrap);
+    }
+};
+
+} // namespace
+
+TEST(TextLayout, ARowThatNeedsShapingIsPlacedByTheShaper) {
+    // "ab " left to right, then "CBA^" shown as A^ B C from the left, " d".
+    // A position stands at the trailing edge of the character before it:
+    // after the blank (30) where the right-to-left run starts, after "A^"
+    // at its left end (30).
+    ShapedFixture f(u"ab CBA^ d\r\nplain", 0);
+    const TTextLayout::TRow row = f.layout.FirstRow(0);
+    ASSERT_NE(f.layout.Shaped(row), nullptr);
+    const int expected[] = {0, 10, 20, 30, 50, 40, 30, 30, 70, 80};
+    for (int pos = row.Start; pos <= row.End; ++pos) EXPECT_EQ(f.layout.X(row, pos), expected[pos]) << pos;
+    // A point lands on the nearer edge of the cluster under it.
+    EXPECT_EQ(f.layout.PosAtX(row, 32), 7); // left part of "A^": its trailing edge, after the mark
+    EXPECT_EQ(f.layout.PosAtX(row, 38), 5); // right part of "A^": its leading edge, before the A
+    EXPECT_EQ(f.layout.PosAtX(row, 58), 3);
+    EXPECT_EQ(f.layout.PosAtX(row, 1000), row.End);
+    // A plain row takes the width table and never asks the shaper.
+    const int calls = f.shaper.Calls;
+    const TTextLayout::TRow plain = f.layout.FirstRow(1);
+    EXPECT_EQ(f.layout.Shaped(plain), nullptr);
+    EXPECT_EQ(f.layout.X(plain, plain.End), 44);
+    EXPECT_EQ(f.shaper.Calls, calls);
+}
+
+TEST(TextLayout, CaretStopsAndWrappingNeverSplitAClusterOrASurrogatePair) {
+    const String text = u"xA^^B^C x\U0001F600y A^A^A^A^A^A^A^A^A^A^";
+    for (int wrap : {0, 25, 40, 75}) {
+        SCOPED_TRACE(wrap);
+        ShapedFixture f(text, wrap);
+        auto inside = [&](int pos) {
+            return pos > 0 && pos < f.text.Length() &&
+                   (f.text.At(pos) == u'^' || (f.text.At(pos) >= 0xDC00 && f.text.At(pos) <= 0xDFFF));
+        };
+        std::vector<int> forward{0}, backward{f.text.Length()};
+        while (forward.back() < f.text.Length()) forward.push_back(f.layout.NextCaretStop(forward.back()));
+        while (backward.back() > 0) backward.push_back(f.layout.PrevCaretStop(backward.back()));
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, backward);
+        for (int pos : forward) EXPECT_FALSE(inside(pos)) << pos;
+        TTextLayout::TRow row = f.layout.FirstRow(0);
+        do {
+            EXPECT_FALSE(inside(row.Start)) << "row at " << row.Start;
+        } while (f.layout.NextRow(row));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace {
 
@@ -20,8 +21,13 @@ void TCharWidths::Reset() {
     FOther.clear();
 }
 
+void TCharWidths::ClassifyBlock(char32_t, bool* needs) { std::fill(needs, needs + 256, false); }
+
 void TCharWidths::LoadBlock(size_t block) {
     MeasureBlock(static_cast<char32_t>(block << 8), FBmp.data() + (block << 8));
+    bool needs[256];
+    ClassifyBlock(static_cast<char32_t>(block << 8), needs);
+    for (size_t i = 0; i < 256; ++i) FShaped[(block << 8) + i] = needs[i] ? 1 : 0;
     FLoaded[block] = true;
 }
 
@@ -62,7 +68,13 @@ int TTextLayout::NextTabStop(int x) const {
     return (x / FTabWidth + 1) * FTabWidth;
 }
 
+void TTextLayout::SetShaper(TTextShaper* shaper) {
+    FShaper = shaper;
+    Invalidate();
+}
+
 void TTextLayout::Invalidate() {
+    FShapedCache.clear();
     FKept.clear();
     FScratch = TLineRows{};
     FScratch.Line = -1;
@@ -99,6 +111,7 @@ int TTextLayout::WrapRow(int from, int lineEnd) {
         }
         int units = 1;
         char32_t cp = IsHighSurrogate(c) ? CodePointAt(FText, pos, lineEnd, units) : c;
+        if (FShaper && FWidths.NeedsShaping(cp)) return WrapShaped(from, lineEnd);
         if (IsBreakAfter(c)) {
             x += FWidths.Width(cp);
             lastBreak = ++pos;
@@ -110,6 +123,31 @@ int TTextLayout::WrapRow(int from, int lineEnd) {
         pos += units;
     }
     return lineEnd;
+}
+
+// As WrapRow, with the shaper's logical widths of the stretch from the row's
+// start; a row without a blank breaks only where the caret may stand (never
+// inside a cluster).
+int TTextLayout::WrapShaped(int from, int lineEnd) {
+    const int n = std::min(lineEnd - from, kShapeMax);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    FText.CopyTo(from, n, text.data());
+    TShapedText shape;
+    FShaper->Shape(text.data(), n, FTabWidth, shape);
+    int x = 0;
+    int lastBreak = -1;
+    for (int i = 0; i < n; ++i) {
+        const int w = shape.Advances[static_cast<size_t>(i)];
+        if (IsBreakAfter(text[static_cast<size_t>(i)])) {
+            x += w;
+            lastBreak = from + i + 1;
+            continue;
+        }
+        if (x + w > FWrapWidth && i > 0 && IsStop(shape, from, i))
+            return lastBreak > from ? lastBreak : from + i;
+        x += w;
+    }
+    return from + n;
 }
 
 TTextLayout::TLineRows& TTextLayout::Rows(int line, int upTo) {
@@ -217,7 +255,84 @@ bool TTextLayout::PrevRow(TRow& row) {
     return true;
 }
 
+// Whether the caret may stand before unit i of a shaped stretch starting at
+// `from`: a character stop of the analysis, and never between the halves of
+// a surrogate pair, whatever the analysis says.
+bool TTextLayout::IsStop(const TShapedText& s, int from, int i) const {
+    if (i > 0 && IsLowSurrogate(FText.At(from + i)) && IsHighSurrogate(FText.At(from + i - 1))) return false;
+    return i == 0 || (s.Stops[static_cast<size_t>(i)] & TShapedText::kCharStop) != 0;
+}
+
+bool TTextLayout::RowNeedsShaping(int from, int to) {
+    for (int p = from; p < to;) {
+        int units = 1;
+        const char32_t cp = CodePointAt(FText, p, to, units);
+        if (FWidths.NeedsShaping(cp)) return true;
+        p += units;
+    }
+    return false;
+}
+
+const TShapedText* TTextLayout::Shaped(const TRow& row) {
+    const int n = row.End - row.Start;
+    if (!FShaper || n <= 0 || n > kShapeMax || !RowNeedsShaping(row.Start, row.End)) return nullptr;
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    FText.CopyTo(row.Start, n, text.data());
+    for (TShapedEntry& e : FShapedCache)
+        if (e.TabWidth == FTabWidth && e.Text == text) {
+            e.Used = ++FClock;
+            return &e.Shape;
+        }
+    // A screenful of rows and a few more.
+    constexpr size_t kCached = 64;
+    if (FShapedCache.size() >= kCached)
+        FShapedCache.erase(std::min_element(FShapedCache.begin(), FShapedCache.end(),
+                                            [](const auto& a, const auto& b) { return a.Used < b.Used; }));
+    TShapedEntry& e = FShapedCache.emplace_back();
+    e.Text = std::move(text);
+    e.TabWidth = FTabWidth;
+    e.Used = ++FClock;
+    FShaper->Shape(e.Text.data(), n, FTabWidth, e.Shape);
+    return &e.Shape;
+}
+
+int TTextLayout::NextCaretStop(int pos) {
+    const int end = FText.LineEnd(FText.LineFromPos(pos));
+    if (pos >= end) return pos;
+    TRow row = RowAt(pos);
+    if (const TShapedText* s = Shaped(row)) {
+        int p = pos + 1;
+        while (p < row.End && !IsStop(*s, row.Start, p - row.Start)) ++p;
+        return p;
+    }
+    int units = 1;
+    CodePointAt(FText, pos, end, units);
+    return pos + units;
+}
+
+int TTextLayout::PrevCaretStop(int pos) {
+    const int start = FText.LineStart(FText.LineFromPos(pos));
+    if (pos <= start) return pos;
+    TRow row = RowAt(pos - 1);
+    if (const TShapedText* s = Shaped(row)) {
+        int p = pos - 1;
+        while (p > row.Start && !IsStop(*s, row.Start, p - row.Start)) --p;
+        return p;
+    }
+    int p = pos - 1;
+    if (p > start && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
+    return p;
+}
+
+// In a shaped row a boundary stands at the trailing edge of the character
+// before it (where that character's run puts it: at a change of direction
+// that is not where the next character starts), the row's start at the
+// leading edge of its first character, as the edit control places them.
 int TTextLayout::X(const TRow& row, int pos) {
+    if (const TShapedText* s = Shaped(row)) {
+        const int i = std::clamp(pos, row.Start, row.End) - row.Start;
+        return i == 0 ? s->Lead.front() : s->Trail[static_cast<size_t>(i) - 1];
+    }
     int x = 0;
     for (int p = row.Start; p < pos && p < row.End;) {
         Char c = FText.At(p);
@@ -235,6 +350,30 @@ int TTextLayout::X(const TRow& row, int pos) {
 }
 
 int TTextLayout::PosAtX(const TRow& row, int x) {
+    if (const TShapedText* s = Shaped(row)) {
+        // The cluster under x, and of its two edges the nearer one; halfway
+        // counts as the trailing edge (past the cluster), as the edit control
+        // hits it.
+        const int n = row.End - row.Start;
+        if (x >= 0 && x < static_cast<int>(s->Hit.size())) {
+            // A hit past a cluster's first character lands after the cluster.
+            int i = std::clamp(s->Hit[static_cast<size_t>(x)], 0, n);
+            while (i < n && !IsStop(*s, row.Start, i)) ++i;
+            return row.Start + i;
+        }
+        if (x >= 0 && x < s->Width) {
+            for (int a = 0; a < n;) {
+                int b = a + 1;
+                while (b < n && !IsStop(*s, row.Start, b)) ++b;
+                const int lead = s->Lead[static_cast<size_t>(a)], trail = s->Trail[static_cast<size_t>(b - 1)];
+                if (x >= std::min(lead, trail) && x < std::max(lead, trail))
+                    return row.Start + (std::abs(x - lead) < std::abs(x - trail) ? a : b);
+                a = b;
+            }
+        }
+        if (x < 0 || x < s->Width / 2) return row.Start;
+        x = 0x3FFFFFFF; // past the row's end
+    }
     int left = 0;
     for (int p = row.Start; p < row.End;) {
         Char c = FText.At(p);

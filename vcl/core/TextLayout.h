@@ -33,6 +33,18 @@ public:
         }
         return WidthOutsideBmp(c);
     }
+    // Whether the width table cannot place c: a character of a complex
+    // script (joined, reordered, combined with its neighbours) or one the
+    // font lacks (it comes from a fallback font). Rows holding one are laid
+    // out by the layout's TTextShaper.
+    bool NeedsShaping(char32_t c) {
+        if (c < 0x10000) {
+            const size_t block = c >> 8;
+            if (!FLoaded[block]) LoadBlock(block);
+            return FShaped[c] != 0;
+        }
+        return ShapedOutsideBmp(c);
+    }
     // Forgets every width (the font changed).
     void Reset();
 
@@ -40,14 +52,42 @@ protected:
     // Fills out[0..255] with the widths of first .. first + 255.
     virtual void MeasureBlock(char32_t first, uint16_t* out) = 0;
     virtual int MeasureOne(char32_t c) = 0;
+    // Marks in needs[0..255] the characters of the block that need shaping;
+    // by default none does.
+    virtual void ClassifyBlock(char32_t first, bool* needs);
+    virtual bool ShapedOutsideBmp(char32_t) { return false; }
 
 private:
     void LoadBlock(size_t block);
     int WidthOutsideBmp(char32_t c);
 
     std::vector<uint16_t> FBmp = std::vector<uint16_t>(0x10000);
+    std::vector<uint8_t> FShaped = std::vector<uint8_t>(0x10000);
     std::array<bool, 256> FLoaded{};
     std::unordered_map<char32_t, int> FOther;
+};
+
+// A stretch of text laid out whole by the system's script processor: what
+// the layout needs of it, in pixels from the stretch's left end.
+struct TShapedText {
+    enum : uint8_t { kCharStop = 1, kWordStop = 2 };
+    int Width = 0;
+    std::vector<int> Advances;     // per unit, in logical order (for wrapping)
+    std::vector<int> Lead, Trail;  // per unit: x of its leading and trailing edge
+    std::vector<uint8_t> Stops;    // per unit: where the caret may stand before it
+    // Per pixel column from 0 to Width - 1, the boundary a point there hits
+    // as the script processor hit-tests; empty for long stretches, which hit
+    // the nearer edge of the cluster under the point.
+    std::vector<int> Hit;
+};
+
+// Shapes text for the layout (the view implements it over the font).
+class TTextShaper {
+public:
+    virtual ~TTextShaper() = default;
+    // Lays out text[0..length) as one stretch, tabs stopping at multiples
+    // of tabWidth from its start.
+    virtual void Shape(const Char* text, int length, int tabWidth, TShapedText& out) = 0;
 };
 
 // Follows its buffer as one of the buffer's clients: an edit keeps the
@@ -84,6 +124,22 @@ public:
     int NextTabStop(int x) const;
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
+    // Lays out the rows holding characters that need shaping (see
+    // TCharWidths::NeedsShaping); without one, every row takes the width
+    // table. The shaper outlives the layout or is set back to null.
+    void SetShaper(TTextShaper* shaper);
+    // The row laid out by the shaper, or null when the width table places it
+    // (nothing in it needs shaping, there is no shaper, or the row is longer
+    // than kShapeMax units: such a row of an unwrapped line is placed by the
+    // width table). Valid until the next call into the layout.
+    const TShapedText* Shaped(const TRow& row);
+    static constexpr int kShapeMax = 4096;
+
+    // Where the caret may stand next after or before pos: never inside a
+    // surrogate pair, nor inside a cluster of a shaped row. Line breaks are
+    // the caller's business (pos stays within its line).
+    int NextCaretStop(int pos);
+    int PrevCaretStop(int pos);
 
     // The row that shows pos. A position where a line wraps starts the next
     // row, unless `atRowEnd` asks for the end of the row before it (the
@@ -130,8 +186,22 @@ private:
     void Extend(TLineRows& rows, int upTo);
     void Truncate(TLineRows& rows, int lineStart, int editRel);
 
+    // A row that needs shaping, wrapped with the shaper's widths.
+    int WrapShaped(int from, int lineEnd);
+    bool RowNeedsShaping(int from, int to);
+    bool IsStop(const TShapedText& s, int from, int i) const;
+
     const TTextBuffer& FText;
     TCharWidths& FWidths;
+    TTextShaper* FShaper = nullptr;
+    // Shaped rows by their text: an edit never needs to drop one.
+    struct TShapedEntry {
+        std::u16string Text;
+        int TabWidth = 0;
+        TShapedText Shape;
+        uint64_t Used = 0;
+    };
+    std::vector<TShapedEntry> FShapedCache;
     int FWrapWidth = 0;
     int FTabWidth = 64;
     std::vector<int> FTabStops;
