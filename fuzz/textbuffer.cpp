@@ -106,7 +106,7 @@ struct Step {
     int Pos = 0;
     int Len = 0;
     String Text;
-    size_t Units = 0;  // pastes: the units inserted
+    size_t Units = 0; // pastes: the units inserted
 
     std::string Describe(const Model& m) const {
         return "step " + std::to_string(Index) + " (" + Kind + " at " + std::to_string(Pos) + ", removing " +
@@ -185,7 +185,7 @@ void CheckAll(const TTextBuffer& b, const Model& m, const Step& step) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);

@@ -40,8 +40,8 @@ constexpr int kFirstFullCheck = 8;
 constexpr int kProbes = 4;
 constexpr int kWalk = 3;
 
-constexpr Char kAlphabet[] = {u'a',    u'W',    u'i',    u' ',    u' ',    u'\t', 0x3000, u'\r',
-                              u'\n',   0x0301,  0x4E00,  0xD83D,  0xDE00,  u'-',  0x00A0, 0x200B};
+constexpr Char kAlphabet[] = {u'a',  u'W',   u'i',   u' ',   u' ',   u'\t', 0x3000, u'\r',
+                              u'\n', 0x0301, 0x4E00, 0xD83D, 0xDE00, u'-',  0x00A0, 0x200B};
 
 // Widths of a proportional font with a zero-width mark; characters outside
 // the Basic Multilingual Plane are wider than any inside.
@@ -94,7 +94,7 @@ struct Step {
     int Pos = 0;
     int Len = 0;
     String Text;
-    size_t Units = 0;  // pastes and assignments: the units inserted
+    size_t Units = 0; // pastes and assignments: the units inserted
     int Wrap = 0;
     int Tab = 0;
 
@@ -161,17 +161,17 @@ void CheckWalk(Subject& s, TTextLayout& fresh, int p, const Step& step) {
     TRow made = fresh.RowAt(p);
     for (int i = 0; i < kWalk && kept == made; ++i) {
         const bool moved = s.Kept.NextRow(kept);
-        FUZZ_CHECK(moved == fresh.NextRow(made) && kept == made,
-                   step.Describe(s.Text) + ": next row from position " + std::to_string(p) + ": " + ShowRow(kept) +
-                       ", afresh " + ShowRow(made));
+        FUZZ_CHECK(moved == fresh.NextRow(made) && kept == made, step.Describe(s.Text) + ": next row from position " +
+                                                                     std::to_string(p) + ": " + ShowRow(kept) +
+                                                                     ", afresh " + ShowRow(made));
     }
     kept = s.Kept.RowAt(p);
     made = fresh.RowAt(p);
     for (int i = 0; i < kWalk; ++i) {
         const bool moved = s.Kept.PrevRow(kept);
         FUZZ_CHECK(moved == fresh.PrevRow(made) && kept == made,
-                   step.Describe(s.Text) + ": previous row from position " + std::to_string(p) + ": " +
-                       ShowRow(kept) + ", afresh " + ShowRow(made));
+                   step.Describe(s.Text) + ": previous row from position " + std::to_string(p) + ": " + ShowRow(kept) +
+                       ", afresh " + ShowRow(made));
     }
 }
 
@@ -238,7 +238,7 @@ void CheckAll(Subject& s, const Step& step) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
@@ -285,7 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const String unit = Piece(in);
             const int times = in.Byte() * 8;
             String text;
-            for (int i = 0; i < times && text.size() + static_cast<size_t>(s.Text.Length()) + unit.size() <= kMaxText; ++i) text += unit;
+            for (int i = 0; i < times && text.size() + static_cast<size_t>(s.Text.Length()) + unit.size() <= kMaxText;
+                 ++i)
+                text += unit;
             s.Replace(step.Pos, 0, text);
             step.Units = text.size();
             inserted = static_cast<int>(text.size());
