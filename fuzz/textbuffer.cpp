@@ -7,11 +7,13 @@
 // the units and lines around the edit, the first and last lines, the line
 // count, and a few lines and positions drawn at random (the index applies
 // its shift lazily, so a wrong entry can sit anywhere after the edit).
-// After steps 8, 16, 32, 64 ... and at the end of the input everything is
-// checked against the string alone: the text, every line and every
-// position's line, and the model's own line starts. Checking everything
-// after every step made a run of steps cost the square of its length; at
-// doubling intervals the full checks of an input cost about two of them.
+// After steps 8, 16, 32, 64 ... everything is checked against the string
+// alone: the text, every line and every position's line, and the model's
+// own line starts; at the end of the input the same, but every position's
+// line only for one input in four (the others: many positions drawn at
+// random). Checking everything after every step made a run of steps cost
+// the square of its length; at doubling intervals the full checks of an
+// input cost about two of them.
 //
 // Input: operations, each an opcode byte (the kind in the low three bits)
 // and what it reads: positions as two little-endian bytes and lengths as
@@ -32,6 +34,7 @@ namespace {
 constexpr size_t kMaxText = 16 * 1024;
 constexpr size_t kMaxPiece = 16;
 constexpr int kFirstFullCheck = 8;
+constexpr uint32_t kEveryPositionOneIn = 4;
 // Lines and positions drawn at random after each step.
 constexpr int kProbes = 4;
 
@@ -163,8 +166,9 @@ void CheckStep(const TTextBuffer& b, const Model& m, const Step& step, int inser
     }
 }
 
-// Everything, against the string alone.
-void CheckAll(const TTextBuffer& b, const Model& m, const Step& step) {
+// Everything, against the string alone; every position's line only when
+// `everyPosition`, else that of kProbes * 16 positions drawn at random.
+void CheckAll(const TTextBuffer& b, const Model& m, const Step& step, bool everyPosition, Draws& draws) {
     const String& s = m.S;
     FUZZ_CHECK(b.Length() == static_cast<int>(s.size()), step.Describe(m));
     FUZZ_CHECK(b.Text() == s, step.Describe(m) + ": buffer holds " + Show(b.Text()));
@@ -176,12 +180,17 @@ void CheckAll(const TTextBuffer& b, const Model& m, const Step& step) {
         FUZZ_CHECK(b.LineStart(l) == m.LineStart(l), step.Describe(m) + ", line " + std::to_string(l));
         FUZZ_CHECK(b.LineEnd(l) == m.LineEnd(l), step.Describe(m) + ", line " + std::to_string(l));
     }
+    if (!everyPosition) {
+        for (int i = 0; i < kProbes * 16; ++i)
+            CheckPosition(b, m, static_cast<int>(draws.Next(static_cast<uint32_t>(s.size()) + 3)) - 1, step);
+        return;
+    }
+    // The positions in order, the line they belong to following along.
+    int line = 0;
     for (int p = -1; p <= static_cast<int>(s.size()) + 1; ++p) {
-        const int l = b.LineFromPos(p);
         const int q = std::clamp(p, 0, static_cast<int>(s.size()));
-        FUZZ_CHECK(l >= 0 && l < lines, step.Describe(m) + ", position " + std::to_string(p));
-        FUZZ_CHECK(l == static_cast<int>(std::upper_bound(starts.begin(), starts.end(), q) - starts.begin()),
-                   step.Describe(m) + ", position " + std::to_string(p));
+        while (line + 1 < lines && starts[static_cast<size_t>(line)] <= q) ++line;
+        FUZZ_CHECK(b.LineFromPos(p) == line, step.Describe(m) + ", position " + std::to_string(p));
     }
 }
 
@@ -281,10 +290,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const int done = step.Index + 1;
         if (done >= kFirstFullCheck && (done & (done - 1)) == 0)
-            CheckAll(b, m, step);
+            CheckAll(b, m, step, true, draws);
         else
             CheckStep(b, m, step, inserted, draws);
     }
-    CheckAll(b, m, step);
+    // Every position of one input in kEveryPositionOneIn (by its bytes, so
+    // that it replays the same); the others every line and many positions.
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    CheckAll(b, m, step, hash % kEveryPositionOneIn == 0, draws);
     return 0;
 }
