@@ -200,6 +200,19 @@ TEST(TextLayout, AnEditInsideAPairStartingARowLaysOutTheRowBefore) {
     }
 }
 
+// An LF typed after a lone CR joins it into one break: the line after it
+// keeps its number but starts one unit later, past the edit.
+TEST(TextLayout, AnLfAfterALoneCrKeepsTheNextLinesRowsTrue) {
+    String longLine;
+    while (longLine.size() < 6000) longLine += u"some words here ";
+    Fixture f(u"a\r" + longLine, 100);
+    f.layout.LastRow(1);
+    f.text.Insert(2, u"\n");
+    f.layout.TextChanged(2, 1, 0, 0); // the line of pos 2 before and after the edit
+    Fixture fresh(f.text.Text(), 100);
+    EXPECT_EQ(f.Rows(), fresh.Rows());
+}
+
 TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {
     String longLine;
     while (longLine.size() < 6000) longLine += u"some words here ";

@@ -266,7 +266,10 @@ void TTextLayout::TextChanged(int pos, int firstLine, int linesRemoved, int line
             rows.Line += lineDelta;
             ++i;
         } else if (linesRemoved == 0 && linesAdded == 0) {
-            Truncate(rows, FText.LineStart(rows.Line), pos - FText.LineStart(rows.Line));
+            // An LF put after a lone CR that ended the line before moves
+            // this line's start past pos: it keeps its first row only.
+            const int start = FText.LineStart(rows.Line);
+            Truncate(rows, start, std::max(0, pos - start));
             ++i;
         } else {
             FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
