@@ -115,7 +115,7 @@ struct Draws {
     }
 };
 
-// One for every input: it only caches widths that never change.
+// Shared by every input: it only caches widths that never change.
 TFuzzWidths& Widths() {
     static TFuzzWidths widths;
     return widths;
