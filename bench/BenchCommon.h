@@ -22,12 +22,17 @@ double Median(std::vector<double> v);
 void Pump();
 
 // Lines: lines of 20 to 100 characters ending in CR LF; OneLine: the same
-// words and blanks without a single line break.
-enum class TextShape { Lines, OneLine };
+// words and blanks without a single line break. MixedScripts: lines of 20 to
+// 100 characters mixing Arabic, Hebrew and Latin words and numbers, in
+// UTF-8; LatinScripts: the very same text with every Arabic and Hebrew
+// letter replaced by a letter of Latin-1, which UTF-8 also writes in two
+// bytes (same lines, same characters per line, same size).
+enum class TextShape { Lines, OneLine, MixedScripts, LatinScripts };
 
-// Writes `bytes` bytes of plain ASCII prose, the same text for the same size
-// and shape on every run. Lines ends in CR LF; OneLine ends in a letter.
-// Keeps an existing file of the right size.
+// Writes `bytes` bytes of prose, the same text for the same size and shape
+// on every run: plain ASCII for Lines and OneLine, UTF-8 for the scripts.
+// Lines and the scripts end in CR LF; OneLine ends in a letter. Keeps an
+// existing file of the right size.
 void WriteTextFile(const std::wstring& path, size_t bytes, TextShape shape = TextShape::Lines);
 
 // The files the open benchmarks open, in the order of their rows. Key names
@@ -40,9 +45,13 @@ struct OpenFile {
     TextShape Shape;
 };
 const std::vector<OpenFile>& OpenFiles();
+// The mixed-script text and its Latin twin, for the open and paging rows
+// that compare them (not in OpenFiles(): no notepad or native EDIT runs).
+const std::vector<OpenFile>& ScriptFiles();
 std::wstring PathIn(const std::wstring& dir, const OpenFile& file);
 // Writes the empty file, a 1 KB text (the small text the key benchmarks
-// compare with) and every OpenFiles() file that is missing.
+// compare with) and every OpenFiles() and ScriptFiles() file that is
+// missing.
 void WriteOpenFiles(const std::wstring& dir);
 std::wstring EmptyFile(const std::wstring& dir);
 std::wstring SmallFile(const std::wstring& dir);

@@ -18,6 +18,11 @@
 // character at the top (the first keystroke apart; the text then needs room
 // to grow).
 //
+// `scripts`: 10 MB of lines mixing Arabic, Hebrew and Latin words against
+// the same text in Latin letters (same lines, characters and bytes): opening
+// each, against the floor of the mixed file, and paging through each from
+// the top, Page Down after Page Down, each with its repaint.
+//
 // The peak working set is measured by `peak`, in a process of its own that
 // only opens one file (or, with --floor, only reads and decodes it), and
 // passed in: GetProcessMemoryInfo's peak after the load minus the working
@@ -26,6 +31,7 @@
 //   open_bench files --dir=DIR                  writes the text files
 //   open_bench open --dir=DIR --rounds=N --rounds10=M --rounds100=K [--keys=R]
 //                   [--notepad-KEY=TEXT ...] [--peak-floor=BYTES --peak-pemblin=BYTES]
+//   open_bench scripts --dir=DIR --rounds10=M [--pages=P]
 //   open_bench peak --file=PATH [--floor]       prints VALUE|peak-pemblin|BYTES (peak-floor)
 //   open_bench profile --dir=DIR [--mb=4]       where the edit control's time goes
 #include <windows.h>
@@ -51,11 +57,14 @@ const wchar_t* const kBenchKey = L"Software\\VclBench\\Open";
 constexpr double kOpenGoal = 1.5;      // open time, times the floor's
 constexpr double kPeakGoal = 3.5;      // peak working set, times the file's size
 constexpr double kKeyGoal = 1.2;       // a key in the big text, times in the small one
+constexpr double kPageGoal = 2.0;      // a page of mixed scripts, times a page of Latin letters
 // The native EDIT control is measured up to this size of lines: 10 MB takes
 // it about 12 s, and its time grows with the size.
 constexpr size_t kEditPeerMaxBytes = size_t(10) << 20;
 // Repetitions of each key per text and round.
 constexpr int kKeyReps = 11;
+// Page Down presses per text and round, from the top.
+constexpr int kPageReps = 25;
 
 // The native multi-line edit control's styles for the memo's settings in
 // Pemblin's form (word wrap, vertical scroll bar).
@@ -355,6 +364,96 @@ bool Keys(TfrmMain* form, const std::wstring& dir, int rounds) {
     return true;
 }
 
+// Opens `name` as the open action does and paints; the milliseconds, or -1
+// when the memo does not hold the text's `length` characters afterwards.
+double TimeOpen(TfrmMain* form, const String& name, size_t length) {
+    HWND memo = form->meText->Handle();
+    const double start = NowMs();
+    form->meText->Lines().LoadFromFile(name);
+    form->MRUFiles1->AddFile(name);
+    form->MRUPopupMenu1->SetCurrentFile(name);
+    UpdateWindow(memo);
+    GdiFlush();
+    const double shown = NowMs();
+    bench::Pump();
+    return static_cast<size_t>(GetWindowTextLengthW(memo)) == length ? shown - start : -1;
+}
+
+// The milliseconds of reading and decoding `name`; its length in `length`.
+double TimeFloor(const String& name, size_t& length) {
+    const double f0 = NowMs();
+    std::vector<uint8_t> bytes = ReadFileBytes(name);
+    String text = DecodeTextCRLF(bytes);
+    { std::vector<uint8_t> drop = std::move(bytes); }
+    const double f1 = NowMs();
+    length = text.size();
+    return f1 - f0;
+}
+
+// Page Down kPageReps times from the top of the text loaded, each timed
+// with its repaint; false when a press did not move the caret down.
+bool Pages(TfrmMain* form, std::vector<double>& samples) {
+    HWND memo = form->meText->Handle();
+    SetForegroundWindow(form->Handle());
+    form->meText->SetFocus();
+    bench::PressKey(memo, VK_HOME, true);
+    UpdateWindow(memo);
+    bench::Pump();
+    DWORD before = 0;
+    for (int i = 0; i < kPageReps; ++i) {
+        samples.push_back(TimeKey(memo, VK_NEXT, false));
+        DWORD from = 0, to = 0;
+        SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        if (from <= before) {
+            std::fprintf(stderr, "Page Down %d left the caret at %lu\n", i + 1, from);
+            return false;
+        }
+        before = from;
+    }
+    return true;
+}
+
+// Opening and paging through the mixed-script text and its Latin twin, the
+// two taking turns in every round.
+bool Scripts(TfrmMain* form, const std::wstring& dir, int rounds, int pageRounds) {
+    const std::vector<bench::OpenFile>& files = bench::ScriptFiles();
+    std::vector<double> floors[2], opens[2], pages[2];
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms up
+        for (size_t i = 0; i < 2; ++i) {
+            const String name = FromW(bench::PathIn(dir, files[i]).c_str());
+            ClearMemo(form);
+            size_t length = 0;
+            const double fl = TimeFloor(name, length);
+            const double open = TimeOpen(form, name, length);
+            if (open < 0) {
+                std::fprintf(stderr, "%s: the memo does not hold the text\n", files[i].Label.c_str());
+                return false;
+            }
+            if (round >= 0) floors[i].push_back(fl), opens[i].push_back(open);
+            if (round >= 0 && round < pageRounds && !Pages(form, pages[i])) return false;
+            std::fprintf(stderr, "%s round %d/%d: floor %.0f ms, Pemblin %.0f ms\n", files[i].Label.c_str(),
+                         round + 1, rounds, fl, open);
+        }
+    }
+    ClearMemo(form);
+
+    const double fl = Median(floors[0]);
+    std::printf("\nmixed scripts: floor %.1f ms (Latin twin's %.1f ms), open %.1f ms (Latin twin %.1f ms), "
+                "Page Down %.2f ms (Latin twin %.2f ms)\n",
+                fl, Median(floors[1]), Median(opens[0]), Median(opens[1]), Median(pages[0]), Median(pages[1]));
+    const std::string bm = "open " + files[0].Label + " (" + std::to_string(rounds) + " rounds)";
+    bench::Row(bm, "floor (read + decode)", bench::FormatMs(fl), 1.0, "-", -1);
+    bench::Row(bm, "Pemblin", bench::FormatMs(Median(opens[0])), Median(opens[0]) / fl, "<= 1.5",
+               Median(opens[0]) / fl <= kOpenGoal);
+    bench::Row(bm, "Pemblin, " + files[1].Label, bench::FormatMs(Median(opens[1])), Median(opens[1]) / fl, "-", -1);
+    const std::string pm = "Page Down through " + files[0].Label + ", repaint included (" +
+                           std::to_string(pageRounds) + " x " + std::to_string(kPageReps) + ")";
+    const double latin = Median(pages[1]), mixed = Median(pages[0]);
+    bench::Row(pm, files[1].Label, bench::FormatMs(latin), 1.0, "-", -1);
+    bench::Row(pm, "mixed scripts", bench::FormatMs(mixed), mixed / latin, "<= 2", mixed / latin <= kPageGoal);
+    return true;
+}
+
 int Open(int argc, wchar_t** argv) {
     const std::wstring dir = bench::TextArg(argc, argv, L"--dir", L"");
     const int rounds1 = bench::IntArg(argc, argv, L"--rounds", 7);
@@ -399,11 +498,32 @@ int Open(int argc, wchar_t** argv) {
                        peak / static_cast<double>(big.Bytes) <= kPeakGoal);
         if (!Keys(form, dir, keyRounds)) status = 1;
     }
+
     delete frmMain;
     frmMain = nullptr;
     bench::Pump();
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchKey);
     return status;
+}
+
+// The mixed-script rows, in a process of their own (scripts/bench.sh runs
+// them after the open rows, or alone for a quick rerun).
+int ScriptsOnly(int argc, wchar_t** argv) {
+    const std::wstring dir = bench::TextArg(argc, argv, L"--dir", L"");
+    bench::WriteOpenFiles(dir);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchKey);
+    Application->Initialize();
+    Application->CreateForm(frmMain);
+    frmMain->MRUFiles1->SetKeyName(FromW(kBenchKey));
+    frmMain->Show();
+    bench::Pump();
+    const bool ok = Scripts(frmMain, dir, bench::IntArg(argc, argv, L"--rounds10", 3),
+                            bench::IntArg(argc, argv, L"--pages", 2));
+    delete frmMain;
+    frmMain = nullptr;
+    bench::Pump();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBenchKey);
+    return ok ? 0 : 1;
 }
 
 // Prints VALUE|peak-pemblin|BYTES (peak-floor with --floor): the process's
@@ -519,6 +639,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"open") return Open(argc, argv);
     if (mode == L"peak") return Peak(argc, argv);
     if (mode == L"profile") return Profile(argc, argv);
-    std::fprintf(stderr, "usage: open_bench files|open|peak|profile --name=value...\n");
+    if (mode == L"scripts") return ScriptsOnly(argc, argv);
+    std::fprintf(stderr, "usage: open_bench files|open|scripts|peak|profile --name=value...\n");
     return 2;
 }

@@ -4,7 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #     SECONDS  how long each target runs (default 600)
-#     TARGET   conversions, currency, mask, formreader, textbuffer (default: all)
+#     TARGET   conversions, currency, mask, formreader, textbuffer, textlayout
+#              (default: all)
 #
 # Builds fuzz/ in ${BUILD_DIR:-build}/fuzz with clang (installing clang and
 # its fuzzer runtime when missing). Each target starts from the seeds in
@@ -15,7 +16,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-all_targets=(conversions currency mask formreader textbuffer)
+all_targets=(conversions currency mask formreader textbuffer textlayout)
 seconds=600
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then
   seconds=$1

@@ -210,11 +210,54 @@ TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
             ASSERT_EQ(f.Of(row), withBlank(c.row, blank));
             const int pos = row.Start + c.offset;
             f.text.Replace(pos, c.removed, withBlank(c.inserted, blank));
-            f.layout.TextChanged(pos, 0, 0, 0);
             Fixture fresh(f.text.Text(), kWrap);
             EXPECT_EQ(f.Rows(), fresh.Rows());
         }
     }
+}
+
+// A row without a blank ends where the next character does not fit, so its
+// end depends on the whole of that character: an edit inside a surrogate
+// pair that starts the next row changes it (here the pair, 20 px, becomes a
+// lone surrogate of 10 px, which fits after "iiiii").
+TEST(TextLayout, AnEditInsideAPairStartingARowLaysOutTheRowBefore) {
+    String line;
+    while (line.size() < 6000) line += u"iiiii\U0001F600";
+    const struct {
+        const char* Name;
+        int Removed;
+        const char16_t* Inserted;
+    } edits[] = {
+        {"the low half erased", 1, u""},
+        {"the low half replaced", 1, u"i"},
+        {"a letter put inside the pair", 0, u"i"},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        Fixture f(line, 30);
+        const auto rows = f.Rows();
+        f.layout.LastRow(0); // every row of the long line kept
+        const auto pairRow = std::find_if(rows.begin() + rows.size() / 2, rows.end(), [&](const auto& r) {
+            return r.Index > 0 && f.text.At(r.Start) >= 0xD800 && f.text.At(r.Start) <= 0xDBFF;
+        });
+        ASSERT_NE(pairRow, rows.end());
+        const int pos = pairRow->Start + 1;
+        f.text.Replace(pos, edit.Removed, edit.Inserted);
+        Fixture fresh(f.text.Text(), 30);
+        EXPECT_EQ(f.Rows(), fresh.Rows());
+    }
+}
+
+// An LF typed after a lone CR joins it into one break: the line after it
+// keeps its number but starts one unit later, past the edit.
+TEST(TextLayout, AnLfAfterALoneCrKeepsTheNextLinesRowsTrue) {
+    String longLine;
+    while (longLine.size() < 6000) longLine += u"some words here ";
+    Fixture f(u"a\r" + longLine, 100);
+    f.layout.LastRow(1);
+    f.text.Insert(2, u"\n");
+    Fixture fresh(f.text.Text(), 100);
+    EXPECT_EQ(f.Rows(), fresh.Rows());
 }
 
 TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {

@@ -428,7 +428,8 @@ void TTextLayout::TextReplaced(const TTextChange& change) {
 // first word of the next row (the word that did not fit), or, for a row
 // with no blank, at the first character of the next row. So row t-1 still
 // stands when row t has a blank before the edit, or when row t-1 has no
-// blank and row t starts before the edit.
+// blank and row t's first character (both halves of a pair) lies before the
+// edit.
 void TTextLayout::Truncate(TLineRows& rows, int lineStart, int editRel) {
     auto& s = rows.Starts;
     size_t t = static_cast<size_t>(std::upper_bound(s.begin(), s.end(), editRel) - s.begin()) - 1;
@@ -439,7 +440,9 @@ void TTextLayout::Truncate(TLineRows& rows, int lineStart, int editRel) {
     };
     while (t > 0) {
         const bool blankBeforeEdit = hasBlank(s[t], std::min(editRel, s[t] + kKeepFrom));
-        const bool prevCharBroken = !hasBlank(s[t - 1], s[t]) && s[t] < editRel;
+        const bool firstCharBefore =
+            s[t] < editRel && (s[t] + 1 < editRel || !IsHighSurrogate(FText.At(lineStart + s[t])));
+        const bool prevCharBroken = !hasBlank(s[t - 1], s[t]) && firstCharBefore;
         if (blankBeforeEdit || prevCharBroken) break;
         --t;
     }
