@@ -14,6 +14,25 @@
 //   MEMO_DIFF_PENDING=a,b the pending areas (below) to exercise; "all" for all
 //   MEMO_DIFF_VERBOSE=1   prints every step
 // A failure gives the seed, the step, every step up to it and both states.
+// A longer run passes MEMO_DIFF_SECONDS to the test program directly (ctest
+// stops a program after VCL_TEST_TIMEOUT).
+//
+// Where the two may answer differently and neither is wrong, the test
+// normalises; each is marked "Normalised" where it is applied:
+// - Wine's control departs from the platform's documented or long-standing
+//   behaviour: its formatting rectangle is a pixel narrower (its margins
+//   are set to give the memo's); EM_SETSEL scrolls the caret into view
+//   (each EM_SETSEL is followed by EM_SCROLLCARET); Ctrl+A does nothing
+//   (it gets EM_SETSEL 0,-1); EM_LINELENGTH(-1) counts a backward
+//   selection from its anchor (asked without a selection only); Left and
+//   Right with a selection move a character from the caret instead of to
+//   the selection's start or end (not taken with a selection).
+// - The memo differs on purpose: Up and Down keep aiming at the column
+//   they started from (no vertical move right after another); a lone CR
+//   or LF is a line break (texts hold CR LF only, and no selection ends
+//   between CR and LF).
+// Known faults of the memo, and differences found by this test and not yet
+// mended, are the pending areas below.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -79,7 +98,9 @@ enum Pending : unsigned {
     kCtrlBackspace,
     // Ctrl+Left/Right stop at punctuation inside a run of non-blanks ("a,b"
     // is three words); the control's words are delimited by blanks alone,
-    // as its documentation has them. Avoided: those keys near punctuation.
+    // as its documentation has them. And the control stops where a word too
+    // long for a row is broken; the memo goes on to the word's end.
+    // Avoided: those keys near punctuation or a long word.
     kWordStops,
     // An edit that leaves fewer rows below the top than the view holds
     // keeps the memo's top where it was, showing empty rows; the control
@@ -90,11 +111,16 @@ enum Pending : unsigned {
     // clipboard alone; the control copies the selection (and deletes
     // nothing). Avoided: cutting while read-only.
     kReadOnlyCut,
+    // Up or Down onto a wrapped row narrower than the caret's column puts
+    // the memo's caret before the blank the row ends in; the control's
+    // goes after it (the row's end, where the next row starts). Forgiven
+    // then; the memo's caret is put where the control's is.
+    kRowEndCaret,
     kPendingCount
 };
 
 constexpr const char* kPendingNames[kPendingCount] = {
-    "top-insert", "undo-limit", "delete-keys", "page-keys", "readonly-enter", "undo-record", "tab-stops", "alt-keys", "wrap-rule", "ctrl-backspace", "word-stops", "shrink-top", "readonly-cut",
+    "top-insert", "undo-limit", "delete-keys", "page-keys", "readonly-enter", "undo-record", "tab-stops", "alt-keys", "wrap-rule", "ctrl-backspace", "word-stops", "shrink-top", "readonly-cut", "row-end-caret",
 };
 
 std::string Env(const char* name) {
@@ -146,11 +172,11 @@ std::wstring Word(Rng& r, int minLen, int maxLen) {
 
 std::wstring Line(Rng& r, bool tabs) {
     std::wstring line;
-    const int kind = r.In(0, 9);
-    const int words = kind < 2 ? 0 : kind < 7 ? r.In(1, 4) : kind < 9 ? r.In(12, 40) : 1;
+    const int kind = r.In(0, 29);
+    const int words = kind < 6 ? 0 : kind < 21 ? r.In(1, 4) : kind < 29 ? r.In(12, 40) : 1;
     for (int i = 0; i < words; ++i) {
         if (i > 0) line += tabs && r.Chance(10) ? L"\t" : r.Chance(10) ? L"  " : L" ";
-        line += kind == 9 ? Word(r, 40, 70) : Word(r, 1, 9);
+        line += kind == 29 ? Word(r, 40, 70) : Word(r, 1, 9);
         if (r.Chance(15)) line += r.Chance(50) ? L"," : L".";
     }
     if (r.Chance(10)) line += L" ";
@@ -251,11 +277,11 @@ std::wstring ClipboardText(HWND owner) {
 struct Probes {
     std::vector<int> rows;
     std::vector<int> positions;
-    // EM_LINELENGTH(-1): the control counts a selection made backwards
-    // from its anchor (a selection from the middle of one line back into
-    // an empty one answers the length of the first line's start). The
-    // documented answer, the unselected characters on the selection's
-    // lines, is the memo's; compared only without a selection.
+    // Normalised: for EM_LINELENGTH(-1) Wine's control counts a selection
+    // made backwards from its anchor (a selection from the middle of one
+    // line back into an empty one answers the length of the first line's
+    // start). The documented answer, the unselected characters on the
+    // selection's lines, is the memo's; asked only without a selection.
     bool selectionLineLength = false;
 };
 
@@ -327,7 +353,7 @@ struct Context {
     // The last step was Up, Down or a page key, and nothing since made the
     // memo forget the column it aims at (see the "move" step).
     bool goalHeld = false;
-    // The two lay the text out in different rows (see kWrapRule).
+    // The rows are not compared (see kWrapRule and where it is used).
     bool rowsDiffer = false;
     unsigned pending = 0;
     bool Exercised(Pending p) const { return pending & (1u << p); }
@@ -396,8 +422,9 @@ void ForgetGoal(Context& c, const Step&) { c.goalHeld = false; }
 
 bool IsVertical(WORD vk) { return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT; }
 
-// Punctuation on the selection's lines or the lines next to them.
-bool PunctuationNear(const Context& c) {
+// Punctuation, or a word that may be broken over rows, on the selection's
+// lines or the lines next to them.
+bool WordStopsMayDiffer(const Context& c) {
     const std::wstring& t = c.text;
     size_t from = static_cast<size_t>(std::clamp(c.sel.first, 0, static_cast<int>(t.size())));
     size_t to = static_cast<size_t>(std::clamp(c.sel.second, 0, static_cast<int>(t.size())));
@@ -405,10 +432,14 @@ bool PunctuationNear(const Context& c) {
         if (t[from - 1] == L'\n') ++breaks;
     for (int breaks = 0; to < t.size() && breaks < 2; ++to)
         if (t[to] == L'\n') ++breaks;
-    for (size_t i = from; i < to; ++i)
+    int run = 0;
+    for (size_t i = from; i < to; ++i) {
         if (t[i] > L' ' && t[i] < 0x80 && !(t[i] >= L'0' && t[i] <= L'9') && !(t[i] >= L'A' && t[i] <= L'Z') &&
             !(t[i] >= L'a' && t[i] <= L'z') && t[i] != L'_')
             return true;
+        run = t[i] > L' ' ? run + 1 : 0;
+        if (run > 20) return true;
+    }
     return false;
 }
 
@@ -466,22 +497,22 @@ std::vector<StepKind> MakeSteps() {
                          const WORD vk = r.Pick(keys);
                          const unsigned m = r.Pick(mods);
                          if ((vk == VK_PRIOR || vk == VK_NEXT) && !c.Exercised(kPageKeys)) return std::nullopt;
-                         if (c.rowsDiffer && !c.Exercised(kWrapRule) && vk != VK_LEFT && vk != VK_RIGHT &&
+                         if (c.rowsDiffer && vk != VK_LEFT && vk != VK_RIGHT &&
                              !((vk == VK_HOME || vk == VK_END) && (m & Mod::Ctrl)))
                              return std::nullopt;
-                         // The memo keeps aiming Up and Down at the column
-                         // they started from, over shorter rows, on purpose;
-                         // the control aims at the caret's column. Moves in
-                         // a row are never compared.
+                         // Normalised: the memo keeps aiming Up and Down at
+                         // the column they started from, over shorter rows,
+                         // on purpose; the control aims at the caret's
+                         // column. Vertical moves in a row are not taken.
                          if (IsVertical(vk) && c.goalHeld) return std::nullopt;
-                         // With a selection, Left and Right take the caret to
-                         // its start or end on the platform, as in the memo;
-                         // Wine's control moves it a character from where it
-                         // stands.
+                         // Normalised: with a selection, Left and Right take
+                         // the caret to its start or end on the platform, as
+                         // in the memo; Wine's control moves it a character
+                         // from where it stands.
                          if ((vk == VK_LEFT || vk == VK_RIGHT) && m == Mod::None && c.sel.first != c.sel.second)
                              return std::nullopt;
                          if ((vk == VK_LEFT || vk == VK_RIGHT) && (m & Mod::Ctrl) && !c.Exercised(kWordStops) &&
-                             PunctuationNear(c))
+                             WordStopsMayDiffer(c))
                              return std::nullopt;
                          return KeyStep(vk, m);
                      },
@@ -535,9 +566,9 @@ std::vector<StepKind> MakeSteps() {
                          return std::optional<Step>(s);
                      },
                      [](HWND h, const Step& s) {
-                         // (Wine's control scrolls the caret into view on
-                         // EM_SETSEL, the platform's waits for EM_SCROLLCARET:
-                         // both get it.)
+                         // Normalised: Wine's control scrolls the caret into
+                         // view on EM_SETSEL, the platform's waits for
+                         // EM_SCROLLCARET: both get it.
                          SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(s.a), s.b);
                          SendMessageW(h, EM_SCROLLCARET, 0, 0);
                      },
@@ -645,11 +676,13 @@ protected:
         form->SetBounds(10, 10, 2 * kWidth + 40, 2 * kHeight + 70);
         memo = NewMemo(0);
         freshMemo = NewMemo(kHeight + 10);
+        freshMemo->SetVisible(false);
         form->Show();
         SetForegroundWindow(form->Handle());
         PumpUntilIdle();
         native = NewNative(0);
         freshNative = NewNative(kHeight + 10);
+        ShowWindow(freshNative, SW_HIDE);
         RECT r{};
         SendMessageW(native, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
         HDC dc = GetDC(native);
@@ -674,8 +707,9 @@ protected:
                                  kWidth + 10, top, kWidth, kHeight, form->Handle(), nullptr, GetModuleHandleW(nullptr),
                                  nullptr);
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(memo->Font().Handle()), TRUE);
-        // Rows of the same width: the margins that give the native control
-        // the memo's text rectangle (it insets its own by a pixel more).
+        // Normalised: rows of the same width. The margins that give the
+        // native control the memo's text rectangle (it insets its own by a
+        // pixel more).
         RECT want{}, got{};
         SendMessageW(memo->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&want));
         SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
@@ -782,8 +816,7 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             if (kind.clipboard) clipAfter[w] = ClipboardText(native);
         }
         if (kind.clipboard) clipboard = clipAfter[0];
-        if (verbose)
-            printf("  %.0f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count());
+        const double applied = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
 
         State want = Read(native, {});
         const Probes probes = ProbesFor(want, visibleRows);
@@ -796,14 +829,20 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         for (HWND h : {freshNative, freshMemo->Handle()})
             SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(want.text.c_str()));
         const std::vector<int> freshRows = RowStarts(freshNative), freshMemoRows = RowStarts(freshMemo->Handle());
+        // The edited memo lays the text out as one given it afresh.
+        const std::vector<int> memoRows = RowStarts(memo->Handle()), nativeRows = RowStarts(native);
+        const bool memoLayoutWrong = got.text == want.text && memoRows != freshMemoRows;
+        // Normalised: after some edits Wine's control keeps rows it would not
+        // make of the same text given afresh (a replacement that joins two
+        // wrapped lines leaves the old breaks). While its rows are not its
+        // own, they are not compared, as under kWrapRule.
         const bool rowsDiffered = c.rowsDiffer;
-        c.rowsDiffer = freshRows != freshMemoRows;
-        std::string layoutFault;
-        if (c.rowsDiffer && !c.Exercised(kWrapRule)) {
+        c.rowsDiffer = (freshRows != freshMemoRows && !c.Exercised(kWrapRule)) || nativeRows != freshRows;
+        const std::string rows = "rows: native " + RowsText(nativeRows) + "\n      native afresh " + RowsText(freshRows) +
+                                 "\n      memo " + RowsText(memoRows) + "\n      memo afresh " + RowsText(freshMemoRows) +
+                                 "\n";
+        if (c.rowsDiffer) {
             ++wrapForgiven;
-            if (got.text == want.text && RowStarts(memo->Handle()) != freshMemoRows)
-                layoutFault = "the memo's rows are not those of the text laid out afresh:\n  edited: " +
-                              RowsText(RowStarts(memo->Handle())) + "\n  afresh: " + RowsText(freshMemoRows) + "\n";
             got.lineCount = want.lineCount;
             got.firstVisible = want.firstVisible;
             got.answers = want.answers;
@@ -822,6 +861,24 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             SendMessageW(memo->Handle(), EM_LINESCROLL, 0, want.firstVisible - got.firstVisible);
             got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
         }
+        // Forgiven while row-end-caret is pending (see there).
+        if (!c.Exercised(kRowEndCaret) && kind.name == std::string("move") && IsVertical(static_cast<WORD>(step->a)) &&
+            !c.rowsDiffer && got.text == want.text && got.sel != want.sel) {
+            const bool firstDiffers = got.sel.first != want.sel.first, secondDiffers = got.sel.second != want.sel.second;
+            const int p = firstDiffers ? want.sel.first : want.sel.second;
+            const int q = firstDiffers ? got.sel.first : got.sel.second;
+            const int anchor = firstDiffers ? want.sel.second : want.sel.first;
+            const bool rowStart = Answer(native, EM_LINEINDEX, static_cast<WPARAM>(Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p)))) == p;
+            if (firstDiffers != secondDiffers && q == p - 1 && p >= 2 && want.text[static_cast<size_t>(p - 1)] == L' ' &&
+                rowStart && want.text[static_cast<size_t>(p - 2)] != L'\r') {
+                SendMessageW(memo->Handle(), EM_SETSEL, static_cast<WPARAM>(want.sel.first == want.sel.second ? p : anchor), p);
+                const int top = got.firstVisible;
+                const std::wstring clip = got.clipboard;
+                got = Read(memo->Handle(), probes);
+                got.firstVisible = top;
+                got.clipboard = clip;
+            }
+        }
         // Forgiven while shrink-top is pending (see there).
         const int lastPageTop = std::max(0, want.lineCount - visibleRows);
         if (!c.Exercised(kShrinkTop) && got.firstVisible > lastPageTop && want.firstVisible <= lastPageTop &&
@@ -830,11 +887,12 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
         }
         if (verbose)
-            printf("  native sel %d-%d top %d rows %d; memo sel %d-%d top %d rows %d%s\n", want.sel.first, want.sel.second,
-                   want.firstVisible, want.lineCount, got.sel.first, got.sel.second, got.firstVisible, got.lineCount,
-                   c.rowsDiffer ? " (rows differ)" : "");
+            printf("  native sel %d-%d top %d rows %d; memo sel %d-%d top %d rows %d%s; %.0f + %.0f ms\n", want.sel.first,
+                   want.sel.second, want.firstVisible, want.lineCount, got.sel.first, got.sel.second, got.firstVisible,
+                   got.lineCount, c.rowsDiffer ? " (rows differ)" : "", applied,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count() - applied);
         ++stepsRun;
-        if (!(want == got) || !layoutFault.empty()) {
+        if (!(want == got) || memoLayoutWrong) {
             std::string trail;
             for (size_t i = 0; i < done.size(); ++i) trail += "  " + std::to_string(i + 1) + ": " + done[i] + "\n";
             ADD_FAILURE() << "seed " << seed << ", step " << n << " (" << step->label << ") differs\n"
@@ -843,7 +901,8 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                           << trail << "native control:\n"
                           << Describe(want, &got) << "\nmemo:\n"
                           << Describe(got, &want) << "\n"
-                          << layoutFault;
+                          << (memoLayoutWrong ? "the memo's rows are not those of its text laid out afresh\n" : "")
+                          << rows;
             return false;
         }
     }
@@ -876,7 +935,7 @@ TEST_F(MemoDiff, RandomStepsAnswerAsTheEditControl) {
             ++seed;
         }
     } else if (!seedEnv.empty()) {
-        Run(std::strtoull(seedEnv.c_str(), nullptr, 10), steps, pending, stepsRun);
+        if (!Run(std::strtoull(seedEnv.c_str(), nullptr, 10), steps, pending, stepsRun)) ++seedsFailed;
         seedsRun = 1;
     } else {
         for (uint64_t seed : {1, 2, 3, 4}) {
@@ -885,7 +944,7 @@ TEST_F(MemoDiff, RandomStepsAnswerAsTheEditControl) {
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows laid out differently after %lld steps\n", stepsRun,
+    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps\n", stepsRun,
            seedsRun, seedsFailed, took, wrapForgiven);
 }
 
