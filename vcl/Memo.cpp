@@ -166,6 +166,7 @@ void TCustomMemo::AssignText(String&& text) {
     FModified = false;
     ClearUndo();
     LayoutChanged();
+    AccessibleValueChanged();
 }
 
 int TCustomMemo::ClampPos(int pos) const {
@@ -253,6 +254,7 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TEditKind kind
     FGoalX = -1;
     FModified = true;
     if (!FHandle) return true;
+    AccessibleValueChanged();
 
     UpdateScrollBars();
     ScrollToCaret();
