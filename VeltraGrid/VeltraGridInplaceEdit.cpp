@@ -199,6 +199,22 @@ void TVeltraGridInplaceEdit::MouseUp(TMouseButton Button, TShiftState Shift, int
     if (alive) TInplaceEdit::MouseUp(Button, Shift, X, Y);
 }
 
+// OnEditButtonClick and OnCloseUp may free the editor: nothing follows.
+void TVeltraGridInplaceEdit::ButtonClick() {
+    switch (FEditStyle) {
+    case esEllipsis:
+        if (TVeltraGrid* grid = Grid()) grid->DoEditButtonClick();
+        break;
+    case esPickList:
+        if (FPickListVisible)
+            ClosePickList(false);
+        else
+            OpenPickList();
+        break;
+    default: break;
+    }
+}
+
 void TVeltraGridInplaceEdit::DblClick() {
     TComponentGuard alive(this);
     if (FEditStyle == esEllipsis && Grid()) Grid()->DoEditButtonClick();

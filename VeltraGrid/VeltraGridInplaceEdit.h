@@ -30,6 +30,14 @@ public:
     // The pick list window; null until the first pick-list cell is loaded.
     TVeltraGridPopupListbox* PickList() const { return FPickList; }
 
+    // The button as assistive tools see and press it: a click on the
+    // ellipsis fires OnEditButtonClick, one on the arrow drops the list down
+    // or closes it (without taking a pick), as the mouse would.
+    TEditStyle ButtonStyle() const override { return FEditStyle; }
+    RECT ButtonRect() const override { return GetButtonRect(); }
+    bool ButtonDown() const override { return FButtonPressed || FPickListVisible; }
+    void ButtonClick() override;
+
 protected:
     // Key routing to the pick list: WM_KEYUP, WM_CHAR and WM_SYSKEYUP only,
     // while the style is esPickList.

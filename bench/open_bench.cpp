@@ -35,6 +35,7 @@
 //   open_bench peak --file=PATH [--floor]       prints VALUE|peak-pemblin|BYTES (peak-floor)
 //   open_bench profile --dir=DIR [--mb=4]       where the edit control's time goes
 #include <windows.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <cstdio>
@@ -470,6 +471,12 @@ int Open(int argc, wchar_t** argv) {
     form->Show();
     bench::Pump();
     HWND memo = form->meText->Handle();
+    // An assistive tool's connection to the memo, held over every row, as a
+    // screen reader holds one: the rows are timed with it in place.
+    IAccessible* client = nullptr;
+    AccessibleObjectFromWindow(memo, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                               reinterpret_cast<void**>(&client));
+    std::printf("accessible client on the memo: %s\n", client ? "connected" : "none");
     int status = 0;
     {
         FloorEdit edit(memo, kMemoEditStyle, static_cast<DWORD>(GetWindowLongPtrW(memo, GWL_EXSTYLE)));
@@ -502,6 +509,7 @@ int Open(int argc, wchar_t** argv) {
     delete frmMain;
     frmMain = nullptr;
     bench::Pump();
+    if (client) client->Release();
     RegDeleteTreeW(HKEY_CURRENT_USER, kBenchKey);
     return status;
 }

@@ -22,7 +22,8 @@ object frmMain: TfrmMain
     Caption = 'ToolBar1'
     EdgeBorders = []
     Images = ImageList1
-    TabOrder = 0
+    TabOrder = 1
+    TabStop = True
     object ToolButton1: TToolButton
       Left = 0
       Top = 2
@@ -38,7 +39,7 @@ object frmMain: TfrmMain
     Height = 181
     Align = alClient
     ScrollBars = ssVertical
-    TabOrder = 1
+    TabOrder = 0
   end
   object MRUPopupMenu1: TMRUPopupMenu
     OwnerDraw = True

@@ -52,7 +52,7 @@ inline std::vector<NativeItem> ReadItems(HMENU menu) {
             continue;
         }
         items.push_back(NativeItem{std::u16string(reinterpret_cast<const char16_t*>(text)), mii.fType, mii.fState,
-                                   reinterpret_cast<TMenuItem*>(mii.dwItemData), mii.hSubMenu});
+                                   ShownMenuItem(mii.dwItemData), mii.hSubMenu});
     }
     return items;
 }

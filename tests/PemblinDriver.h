@@ -317,7 +317,7 @@ protected:
                 mii.cbSize = sizeof mii;
                 mii.fMask = MIIM_DATA | MIIM_FTYPE;
                 GetMenuItemInfoW(h, static_cast<UINT>(i), TRUE, &mii);
-                String caption = reinterpret_cast<TMenuItem*>(mii.dwItemData)->Caption();
+                String caption = ShownMenuItem(mii.dwItemData)->Caption();
                 shown.push_back(caption);
                 if (!found && !(mii.fType & MFT_SEPARATOR)) ++downs;
                 if (!choose.empty() && caption == choose) found = true;

@@ -24,7 +24,7 @@ endif()
 
 # DLLs that every 64-bit Windows from 7 on has in its system folder.
 set(system_dlls kernel32.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll
-    advapi32.dll imm32.dll shell32.dll ole32.dll msvcrt.dll)
+    advapi32.dll imm32.dll shell32.dll ole32.dll oleaut32.dll oleacc.dll msvcrt.dll)
 foreach(program IN ITEMS Ortavo Pemblin)
   execute_process(COMMAND ${OBJDUMP} -p ${PREFIX}/${program}.exe
                   OUTPUT_VARIABLE dump RESULT_VARIABLE failed)

@@ -11,6 +11,8 @@ namespace {
 constexpr int kEdgeSize = 2;
 // Width of a separator without a width of its own, at 96 dpi.
 constexpr int kSeparatorWidth = 8;
+// Distance of the keyboard's focus rectangle from a button's edge, at 96 dpi.
+constexpr int kFocusInset = 3;
 
 BYTE NativeStyle(TToolButtonStyle style) {
     switch (style) {
@@ -221,7 +223,7 @@ TBBUTTON TToolBar::NativeButton(const TToolButton& b) const {
         nb.iBitmap = b.FWidth > 0 ? b.FWidth : ScaleFrom96(kSeparatorWidth); // a separator's width
     else
         nb.iBitmap = FImages && b.FImageIndex >= 0 ? b.FImageIndex : I_IMAGENONE;
-    nb.iString = FShowCaptions && !IsSeparator(b.FStyle) ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;
+    nb.iString = !IsSeparator(b.FStyle) && !b.FCaption.empty() ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;
     return nb;
 }
 
@@ -448,6 +450,102 @@ void TToolBar::WMLButtonDblClk(TMessage& m) {
 }
 
 void TToolBar::WMLButtonUp(TMessage& m) { DefaultHandler(m); }
+
+// ---------------------------------------------------------------- keyboard
+
+bool TToolBar::CanFocusButton(int index) const {
+    if (index < 0 || index >= ButtonCount()) return false;
+    const TToolButton* b = FButtons[static_cast<size_t>(index)];
+    return !IsSeparator(b->FStyle) && b->FVisible && b->FEnabled;
+}
+
+void TToolBar::FocusButton(int index) {
+    FFocusIndex = index;
+    if (!FHandle) return;
+    InvalidateRect(FHandle, nullptr, TRUE);
+    // The system's toolbar proxy numbers the buttons from 1.
+    if (Focused()) NotifyWinEvent(EVENT_OBJECT_FOCUS, FHandle, OBJID_CLIENT, index + 1);
+}
+
+void TToolBar::KeyDown(WORD& Key, TShiftState Shift) {
+    TComponentGuard alive(this);
+    TWinControl::KeyDown(Key, Shift); // OnKeyDown
+    if (!alive || Key == 0 || !CanFocusButton(FFocusIndex)) return;
+    TToolButton* b = FButtons[static_cast<size_t>(FFocusIndex)];
+    const bool rtl = UseRightToLeftAlignment();
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+        const int step = (Key == VK_RIGHT) != rtl ? 1 : -1;
+        for (int i = FFocusIndex + step; i >= 0 && i < ButtonCount(); i += step)
+            if (CanFocusButton(i)) {
+                FocusButton(i);
+                break;
+            }
+        Key = 0;
+        break;
+    }
+    case VK_RETURN:
+    case VK_SPACE:
+        if (Shift & (ssAlt | ssCtrl)) break;
+        Key = 0;
+        // As a click on the button: one with a menu and no arrow shows it.
+        if (b->FStyle != TToolButtonStyle::tbsDropDown && b->FDropdownMenu)
+            b->CheckMenuDropdown();
+        else
+            b->Click();
+        break;
+    case VK_DOWN:
+    case VK_F4:
+        if (Key == VK_DOWN && !(Shift & ssAlt)) break;
+        if (!b->FDropdownMenu) break;
+        Key = 0;
+        b->CheckMenuDropdown();
+        break;
+    default: break;
+    }
+}
+
+void TToolBar::WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS; }
+
+void TToolBar::WMSetFocus(TMessage& m) {
+    if (!CanFocusButton(FFocusIndex))
+        for (int i = 0; i < ButtonCount(); ++i)
+            if (CanFocusButton(i)) {
+                FFocusIndex = i;
+                break;
+            }
+    TComponentGuard alive(this);
+    TWinControl::WMSetFocus(m); // OnEnter
+    if (alive) FocusButton(FFocusIndex);
+}
+
+void TToolBar::WMKillFocus(TMessage& m) {
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+    TWinControl::WMKillFocus(m);
+}
+
+// The native bar paints the buttons; the keyboard's button gets a focus
+// rectangle inside its frame while the bar has the focus.
+// The rectangle is drawn inverting, so only inside what was just painted.
+void TToolBar::WMPaint(TMessage& m) {
+    const bool focusRect = !m.WParam && FHandle && Focused() && CanFocusButton(FFocusIndex);
+    HRGN painted = focusRect ? CreateRectRgn(0, 0, 0, 0) : nullptr;
+    if (painted) GetUpdateRgn(FHandle, painted, FALSE);
+    TWinControl::WMPaint(m);
+    if (!painted) return;
+    RECT r{};
+    if (SendMessageW(FHandle, TB_GETITEMRECT, static_cast<WPARAM>(FFocusIndex), reinterpret_cast<LPARAM>(&r))) {
+        const int inset = ScaleFrom96(kFocusInset);
+        InflateRect(&r, -inset, -inset);
+        if (HDC dc = GetDC(FHandle)) {
+            SelectClipRgn(dc, painted);
+            DrawFocusRect(dc, &r);
+            ReleaseDC(FHandle, dc);
+        }
+    }
+    DeleteObject(painted);
+}
 
 // ---------------------------------------------------------------- published
 

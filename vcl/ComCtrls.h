@@ -125,6 +125,8 @@ public:
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* value);
     // Buttons show their captions below the image (true) or the image only.
+    // Either way each native button carries its caption as its text, which
+    // the system's toolbar proxy names it by.
     bool ShowCaptions() const { return FShowCaptions; }
     void SetShowCaptions(bool value);
     // Flat buttons show their frame only under the mouse.
@@ -146,6 +148,14 @@ protected:
     void WMLButtonDown(TMessage& m) override;
     void WMLButtonDblClk(TMessage& m) override;
     void WMLButtonUp(TMessage& m) override;
+    // Keyboard: with the bar focused one button is current (a focus
+    // rectangle shows it). Left and Right move among the enabled buttons;
+    // Enter or Space click it; Alt+Down or F4 show its drop-down menu.
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void WMGetDlgCode(TMessage& m) override;
+    void WMSetFocus(TMessage& m) override;
+    void WMKillFocus(TMessage& m) override;
+    void WMPaint(TMessage& m) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // The buttons' size scales (the image list takes the resolution from
     // the form that owns it); the native bar is made again at the new size.
@@ -163,6 +173,11 @@ private:
     int FButtonWidth = 23;
     int FButtonHeight = 22;
     SIZE FNativeImageSize{0, 0};
+    // The button the keyboard works on while the bar has the focus.
+    int FFocusIndex = 0;
+    bool CanFocusButton(int index) const;
+    // Makes the button at `index` the keyboard's (tells assistive tools).
+    void FocusButton(int index);
 
     void InsertButton(TToolButton* button);
     void RemoveButton(TToolButton* button);

@@ -31,6 +31,7 @@
 
 class TWinControl;
 class TCustomForm;
+class TAccessibleObject;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -308,6 +309,12 @@ public:
     // The control whose window this is, or null.
     static TWinControl* FromHandle(HWND wnd);
 
+    // The object assistive tools get for the client area (vcl/Accessible.h):
+    // made by CreateAccessible on the first request and held until the
+    // control goes, which disconnects it. Null for a control that leaves the
+    // answer to its native class or the system's proxy.
+    TAccessibleObject* AccessibleObject();
+
 protected:
     virtual void CreateParams(TCreateParams& params);
     // Registers the class when needed and creates the window from the params.
@@ -316,6 +323,11 @@ protected:
     // Called after the window exists, before children get theirs.
     virtual void CreateHandleDone() {}
     void CreateSubClass(TCreateParams& params, const wchar_t* nativeClass);
+    // The accessible object of the control's kind (a new reference), or null.
+    virtual TAccessibleObject* CreateAccessible() { return nullptr; }
+    // Tells assistive tools that the control's value changed, once changes
+    // have paused: a load or a typing run makes one event.
+    void AccessibleValueChanged();
 
     void DefaultHandler(TMessage& message) override;
     // Key operations. Setting Key to 0 in KeyDown/KeyUp or Key to #0 in
@@ -350,6 +362,13 @@ protected:
     virtual void WMMouseWheel(TMessage& m);
     virtual void WMHScroll(TMessage& m);
     virtual void WMVScroll(TMessage& m);
+    // OBJID_CLIENT: the accessible object, when the control has one;
+    // OBJID_QUERYCLASSNAMEIDX: for a renamed native class, the index the
+    // system's proxies know the native class by, so they serve the window
+    // as that class.
+    virtual void WMGetObject(TMessage& m);
+    virtual void WMTimer(TMessage& m);
+    void CMAccessibleAction(TMessage& m);
     // WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM and WM_CTLCOLOR*
     // from a child window: reflected to the child's control as CN_* unless a
     // subclass handles them itself.
@@ -392,6 +411,8 @@ protected:
 
 private:
     bool FAligning = false;
+    TAccessibleObject* FAccessible = nullptr;
+    LRESULT FNativeClassIndex = 0;
     void CreateHandle();
     void DestroyHandle();
     void InsertTab(TWinControl* c);

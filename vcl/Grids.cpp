@@ -292,6 +292,7 @@ void TCustomGrid::MoveCurrent(int col, int row, bool keepSelEnd) {
     SelectionMoved(oldSel, oldCur);
     ViewChanged(oldLeft, oldTop);
     if (moves && alive) UpdateEdit();
+    if (moves && alive) CurrentCellMoved();
 }
 
 void TCustomGrid::ExtendSelection(int col, int row) {

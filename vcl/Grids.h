@@ -88,6 +88,19 @@ protected:
     // Painting goes through PaintWindow, which lets the edit control paint.
     void WMPaint(TMessage& m) override;
     void WMGetDlgCode(TMessage& m) override;
+    // The native edit control's proxy, named for the cell being edited, with
+    // the button (when there is one) as its child.
+    TAccessibleObject* CreateAccessible() override;
+
+public:
+    // The button an editor of a derived grid shows beside the text, as
+    // assistive tools see it: its kind (esSimple: none), its rectangle in
+    // client coordinates, whether it is down (pressed, or its list
+    // dropped), and what a click on it does.
+    virtual TEditStyle ButtonStyle() const { return esSimple; }
+    virtual RECT ButtonRect() const { return RECT{0, 0, 0, 0}; }
+    virtual bool ButtonDown() const { return false; }
+    virtual void ButtonClick() {}
 
 private:
     TCustomGrid* FGrid = nullptr;
@@ -154,6 +167,14 @@ public:
     void HideEditor();
     TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
 
+    // The text a cell shows, as assistive tools read it; a grid whose
+    // program draws the cells has none to tell.
+    virtual String CellText(int ACol, int ARow) const {
+        (void)ACol;
+        (void)ARow;
+        return String();
+    }
+
 protected:
     // ---- overridable operations of the editor protocol
     virtual TInplaceEdit* CreateEditor();
@@ -212,6 +233,8 @@ protected:
 
     const TGridModel& Model() const { return FModel; }
     TGridState GridState() const { return FGridState; }
+    // A table of rows of cells (vcl/GridAccessible.cpp).
+    TAccessibleObject* CreateAccessible() override;
 
 private:
     // Paint's four phases, in the order they paint, over what one paint
@@ -259,6 +282,10 @@ private:
 
     // Moves the current cell (SelectCell first) and the editor with it.
     void MoveCurrent(int col, int row, bool keepSelEnd);
+    // Tells assistive tools of the new current cell: the focus moves to its
+    // object while the grid has the focus; a focused editor, which now
+    // edits that cell, is named again.
+    void CurrentCellMoved();
     void ExtendSelection(int col, int row);
     // Calls after a model change: invalidates, keeps scroll bars, the editor
     // and TopLeftChanged up to date.
@@ -329,6 +356,8 @@ public:
     // Setting the current cell's text reloads an editor loaded with it.
     void SetCells(int ACol, int ARow, const String& Value);
     TObject* Objects(int ACol, int ARow) const;
+    // The cell's text; empty outside the grid.
+    String CellText(int ACol, int ARow) const override;
     void SetObjects(int ACol, int ARow, TObject* Value);
     int StoredCellCount() const { return static_cast<int>(FCells.size()); }
 

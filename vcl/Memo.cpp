@@ -156,6 +156,7 @@ void TCustomMemo::AssignText(String&& text) {
     FModified = false;
     ClearUndo();
     LayoutChanged();
+    AccessibleValueChanged();
 }
 
 int TCustomMemo::ClampPos(int pos) const {
@@ -263,6 +264,7 @@ void TCustomMemo::RecordUndo(TUndoMode undo, int pos, String&& removed, int inse
 
 void TCustomMemo::ShowEdit() {
     if (!FHandle) return;
+    AccessibleValueChanged();
     UpdateScrollBars();
     ScrollToCaret();
     InvalidateText();

@@ -120,6 +120,8 @@ protected:
     void WMEraseBkgnd(TMessage& m) override;
     void KeyPress(Char& Key) override;
     void PaintWindow(HDC dc) override;
+    // Role text, the whole text as value (vcl/MemoAccessible.cpp).
+    TAccessibleObject* CreateAccessible() override;
 
 private:
     friend class TMemoStrings;

@@ -1,6 +1,8 @@
 #include "vcl/Menus.h"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 
 #include "vcl/core/FormReader.h"
 #include "vcl/MenuDraw.h"
@@ -67,6 +69,10 @@ namespace {
 struct NativeMenu {
     HMENU Handle = nullptr;
     std::vector<TMenuItem*> Slots;
+    // Each entry's item data and the text its accessibility record points
+    // to; deques, so that neither moves while entries are added.
+    std::deque<TMenuItemData> Data;
+    std::deque<std::wstring> Texts;
 
     NativeMenu();
     ~NativeMenu();
@@ -103,18 +109,23 @@ void NativeMenu::Append(HMENU menu, const TMenuItem& parent, bool ownerDraw) {
         if (!item->Visible()) continue;
         Slots.push_back(item);
 
+        const String shown = item->IsLine() ? String() : NativeMenuItemText(*item);
+        Texts.emplace_back(WStr(shown));
+        Data.push_back(TMenuItemData{
+            MSAAMENUINFO{MSAA_MENU_SIG, static_cast<DWORD>(Texts.back().size()), Texts.back().data()}, item});
+
         MENUITEMINFOW mii{};
         mii.cbSize = sizeof mii;
         mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_DATA;
         mii.wID = static_cast<UINT>(Slots.size());
-        mii.dwItemData = reinterpret_cast<ULONG_PTR>(item);
+        mii.dwItemData = reinterpret_cast<ULONG_PTR>(&Data.back());
         mii.fState = (item->Enabled() ? MFS_ENABLED : MFS_GRAYED) | (item->Checked() ? MFS_CHECKED : 0);
         String text;
         if (item->IsLine()) {
             mii.fType = MFT_SEPARATOR;
         } else if (!ownerDraw) {
             mii.fType = MFT_STRING;
-            text = NativeMenuItemText(*item);
+            text = shown;
             mii.fMask |= MIIM_STRING;
             mii.dwTypeData = const_cast<wchar_t*>(WStr(text));
         }
@@ -141,17 +152,14 @@ void NativeMenu::Append(HMENU menu, const TMenuItem& parent, bool ownerDraw) {
     }
 }
 
-// The item of an owner-drawn entry, if it is still alive and shown.
-TMenuItem* ShownItem(ULONG_PTR data) {
-    auto* item = reinterpret_cast<TMenuItem*>(data);
-    if (!item) return nullptr;
-    for (NativeMenu* m : ShownMenus())
-        if (std::find(m->Slots.begin(), m->Slots.end(), item) != m->Slots.end()) return item;
-    return nullptr;
-}
+TMenuItem* ShownItem(ULONG_PTR data) { return ShownMenuItem(data); }
 
 void ForgetShownItem(TMenuItem* item) {
-    for (NativeMenu* m : ShownMenus()) std::replace(m->Slots.begin(), m->Slots.end(), item, (TMenuItem*)nullptr);
+    for (NativeMenu* m : ShownMenus()) {
+        std::replace(m->Slots.begin(), m->Slots.end(), item, (TMenuItem*)nullptr);
+        for (TMenuItemData& d : m->Data)
+            if (d.Item == item) d.Item = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- the owner window
@@ -250,6 +258,16 @@ HWND MenuWindow() {
 } // namespace
 
 // ---------------------------------------------------------------- TMenuItem
+
+// Only data of an entry of a menu shown now is read.
+TMenuItem* ShownMenuItem(ULONG_PTR itemData) {
+    const auto* data = reinterpret_cast<const TMenuItemData*>(itemData);
+    if (!data) return nullptr;
+    for (NativeMenu* m : ShownMenus())
+        for (const TMenuItemData& d : m->Data)
+            if (&d == data) return d.Item;
+    return nullptr;
+}
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <vector>
 
@@ -25,6 +26,22 @@
 #include "vcl/Forms.h"
 
 class TMenu;
+class TMenuItem;
+
+// What every entry of a shown native menu carries as its item data. The
+// accessibility record comes first, as the system's menu proxy expects of
+// item data (signature MSAA_MENU_SIG): it reads the text of owner-drawn
+// entries from there, the caption as a native entry would carry it (access
+// key marked with "&", the shortcut after a tab).
+struct TMenuItemData {
+    MSAAMENUINFO Accessible;
+    // The item shown; null once it was destroyed while the menu is shown.
+    TMenuItem* Item;
+};
+
+// The item of a shown menu's entry, from its item data; null when the item
+// is gone or the data is not an entry of a menu shown now.
+TMenuItem* ShownMenuItem(ULONG_PTR itemData);
 
 // Misuse of the item tree: an index out of range, an item inserted twice or
 // into itself, removing an item that is not a child.

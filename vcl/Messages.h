@@ -37,6 +37,10 @@ enum : UINT {
     // Posted by a form to itself by Release: the form deletes itself when it
     // arrives, after the handler that asked has returned.
     CM_RELEASE = CM_BASE + 5,
+    // Posted by a control's accessible object to the control's window: runs
+    // the default action an assistive tool asked for, after its call has
+    // returned (WParam: the child id, msg::ChildId).
+    CM_ACCESSIBLEACTION = CM_BASE + 6,
     // Notifications a parent window receives from a child (WM_COMMAND,
     // WM_NOTIFY, WM_DRAWITEM ...) are reflected to the child's control as
     // CN_BASE + the original message id.
@@ -48,6 +52,13 @@ enum : UINT {
     CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT,
     CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX,
     CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC,
+};
+
+// Timers the library sets on its controls' windows (WM_TIMER's wParam).
+enum : UINT_PTR {
+    // The pause after a change of a control's value before assistive tools
+    // are told; further changes in the pause restart it.
+    TIMER_ACCESSIBLEVALUE = 0xACC0,
 };
 
 class TControl;
@@ -157,4 +168,12 @@ inline WPARAM PackDpi(int ppi) { return MAKEWPARAM(static_cast<WORD>(ppi), stati
 inline int DpiScaledSizePPI(WPARAM wp) { return static_cast<int>(wp); }
 inline SIZE* DpiScaledSize(LPARAM lp) { return reinterpret_cast<SIZE*>(lp); }
 inline LPARAM PackSender(TControl* c) { return reinterpret_cast<LPARAM>(c); }
+// WM_GETOBJECT: the object asked for (OBJID_CLIENT, OBJID_QUERYCLASSNAMEIDX
+// ...) is a 32-bit value in lParam, compared as such.
+inline LONG ObjectId(LPARAM lp) { return static_cast<LONG>(static_cast<DWORD>(lp)); }
+// CM_ACCESSIBLEACTION: the child whose default action runs.
+inline WPARAM PackChildId(LONG child) { return static_cast<WPARAM>(static_cast<DWORD>(child)); }
+inline LONG ChildId(WPARAM wp) { return static_cast<LONG>(static_cast<DWORD>(wp)); }
+// WM_TIMER: the timer's id.
+inline UINT_PTR TimerId(WPARAM wp) { return static_cast<UINT_PTR>(wp); }
 } // namespace msg

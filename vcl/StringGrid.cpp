@@ -66,6 +66,12 @@ String TStringGrid::Cells(int ACol, int ARow) const {
     return it == FCells.end() ? String() : it->second.Text;
 }
 
+String TStringGrid::CellText(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return String();
+    auto it = FCells.find(Key(ACol, ARow));
+    return it == FCells.end() ? String() : it->second.Text;
+}
+
 bool TStringGrid::StoreText(int col, int row, const String& v) {
     auto it = FCells.find(Key(col, row));
     if (it == FCells.end()) {

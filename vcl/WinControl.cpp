@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "vcl/Accessible.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 
@@ -90,6 +91,12 @@ TWinControl::~TWinControl() {
     if (FHandle) DestroyWindow(FHandle);
     FHandle = nullptr;
     if (FBrush) DeleteObject(FBrush);
+    // Clients may hold the object longer: from here it answers that the
+    // control is gone.
+    if (TAccessibleObject* a = std::exchange(FAccessible, nullptr)) {
+        a->Disconnect();
+        a->Release();
+    }
 }
 
 HWND TWinControl::Handle() {
@@ -119,6 +126,7 @@ void TWinControl::CreateParams(TCreateParams& p) {
     p.WinClassName = ClassName();
     p.NativeClassName.clear();
     FDefWndProc = DefWindowProcW;
+    FNativeClassIndex = 0;
 }
 
 // The class becomes a copy of the native one whose procedure is ours; the
@@ -136,6 +144,7 @@ void TWinControl::CreateSubClass(TCreateParams& p, const wchar_t* nativeClass) {
     wc.lpszMenuName = nullptr;
     p.WindowClass = wc;
     p.NativeClassName = FromW(nativeClass);
+    FNativeClassIndex = NativeClassIndex(nativeClass);
 }
 
 void TWinControl::CreateWnd() {

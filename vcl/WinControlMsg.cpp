@@ -42,6 +42,9 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_MOUSEWHEEL: WMMouseWheel(m); break;
     case WM_HSCROLL: WMHScroll(m); break;
     case WM_VSCROLL: WMVScroll(m); break;
+    case WM_GETOBJECT: WMGetObject(m); break;
+    case WM_TIMER: WMTimer(m); break;
+    case CM_ACCESSIBLEACTION: CMAccessibleAction(m); break;
     case WM_COMMAND: WMCommand(m); break;
     case WM_NOTIFY: WMNotify(m); break;
     case WM_DRAWITEM:
