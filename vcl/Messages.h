@@ -1,6 +1,8 @@
 // Window messages as the class library passes them along, and the library's
-// own message numbers. Every message id and every packing of wParam/lParam
-// that the library relies on lives here.
+// own message numbers. The unpacking of every packed parameter a control
+// receives (two numbers in one, a pointer, a handle) lives here, and the
+// packing of what the library answers or notifies with; a message the
+// library sends to a native control passes its pointer at the call.
 #pragma once
 
 #include <windows.h>
@@ -80,8 +82,8 @@ inline uint16_t KeyCode(WPARAM wp) { return static_cast<uint16_t>(wp & 0xFFFF); 
 inline void SetKeyCode(WPARAM& wp, uint16_t key) { wp = (wp & ~WPARAM(0xFFFF)) | key; }
 // WM_CHAR: the characters of the editing keys, and those of Ctrl with the
 // letters of the clipboard and undo shortcuts.
-constexpr char16_t kCharBackspace = 0x08, kCharTab = 0x09, kCharLineFeed = 0x0A, kCharReturn = 0x0D,
-                   kCharEscape = 0x1B, kCharSpace = 0x20, kCharDelete = 0x7F;
+constexpr char16_t kCharBackspace = 0x08, kCharTab = 0x09, kCharLineFeed = 0x0A, kCharReturn = 0x0D, kCharEscape = 0x1B,
+                   kCharSpace = 0x20, kCharDelete = 0x7F;
 constexpr char16_t kCharCtrlV = 0x16, kCharCtrlX = 0x18, kCharCtrlZ = 0x1A;
 // WM_COMMAND from a control: notification code and control window.
 inline UINT NotifyCode(WPARAM wp) { return HIWORD(wp); }
