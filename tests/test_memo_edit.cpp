@@ -206,8 +206,8 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
     }
 }
 
-// Under Wine the native control takes Ctrl with Alt held (AltGr) for Ctrl;
-// the platform's keyboards type characters with AltGr, so no shortcut runs.
+// Ctrl with Alt held is AltGr, with which keyboards type characters: no
+// Ctrl shortcut runs, whether from the key or from a control character.
 TEST_F(MemoEdit, AltGrNeverRunsACtrlShortcut) {
     auto altGrChar = [](Char c) {
         return [c](HWND h) {
@@ -255,7 +255,9 @@ TEST_F(MemoEdit, EmScrollAnswersTheRowsScrolled) {
         for (WPARAM code : codes) {
             const LRESULT r = SendMessageW(h, EM_SCROLL, code, 0);
             rows[i].push_back(static_cast<int16_t>(LOWORD(r)));
-            if (h == M()) EXPECT_EQ(HIWORD(r), code == SB_TOP ? FALSE : TRUE) << code;
+            if (h == M()) {
+                EXPECT_EQ(HIWORD(r), code == SB_TOP ? FALSE : TRUE) << code;
+            }
         }
         ++i;
     }
