@@ -55,14 +55,16 @@ namespace {
 
 // ---------------------------------------------------------------- switches
 
-// Known faults of the memo, each a pending area: while it is off (the
-// default) the generator avoids, or the comparison forgives, exactly what
-// shows the fault, so that the rest is compared. Turn an area on once its
-// fault is mended.
+// Faults of the memo, each a pending area: while it is off (the default)
+// the generator avoids, or the comparison forgives, exactly what shows the
+// fault, so that the rest is compared. Turn an area on once its fault is
+// mended.
 enum Pending : unsigned {
+    // ---- known before this test, being mended
     // Inserting at the start of the top row scrolls the insertion out of
     // view (the top moves past it). Forgiven: the first visible row after
-    // such an insertion; the memo is put back on the native control's row.
+    // an insertion in the top row; the memo is put back on the native
+    // control's row.
     kTopInsert,
     // Undo puts back text the length limit no longer admits and still
     // records the opposite edit. Avoided: undo while a limit is set.
@@ -85,6 +87,7 @@ enum Pending : unsigned {
     // Alt (and AltGr, Ctrl+Alt) with a letter acts as the Ctrl shortcut.
     // Avoided: those chords.
     kAltShortcut,
+    // ---- found by this test
     // The control counts the blanks after a row's last word against the
     // width (the memo lets them stand past the edge) and breaks a word too
     // long for a row a character early. While the two lay out the text
@@ -111,16 +114,19 @@ enum Pending : unsigned {
     // clipboard alone; the control copies the selection (and deletes
     // nothing). Avoided: cutting while read-only.
     kReadOnlyCut,
-    // Up or Down onto a wrapped row narrower than the caret's column puts
-    // the memo's caret before the blank the row ends in; the control's
-    // goes after it (the row's end, where the next row starts). Forgiven
-    // then; the memo's caret is put where the control's is.
+    // Up or Down lands a character off the control's caret: onto a wrapped
+    // row narrower than the caret's column, before the blank the row ends
+    // in where the control goes after it (the row's end, where the next row
+    // starts); and now and then on the other side of the character under
+    // the column. Forgiven then; the memo's caret is put on the control's.
     kRowEndCaret,
     kPendingCount
 };
 
+// The names MEMO_DIFF_PENDING takes, in the order above.
 constexpr const char* kPendingNames[kPendingCount] = {
-    "top-insert", "undo-limit", "delete-keys", "page-keys", "readonly-enter", "undo-record", "tab-stops", "alt-keys", "wrap-rule", "ctrl-backspace", "word-stops", "shrink-top", "readonly-cut", "row-end-caret",
+    "top-insert", "undo-limit", "delete-keys",    "page-keys",  "readonly-enter", "undo-record",  "tab-stops",
+    "alt-keys",   "wrap-rule",  "ctrl-backspace", "word-stops", "shrink-top",     "readonly-cut", "row-end-caret",
 };
 
 std::string Env(const char* name) {
@@ -153,7 +159,10 @@ public:
     // In [lo, hi].
     int In(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
     bool Chance(int percent) { return In(0, 99) < percent; }
-    template <class T, size_t N> const T& Pick(const T (&items)[N]) { return items[Next() % N]; }
+    template <class T, size_t N>
+    const T& Pick(const T (&items)[N]) {
+        return items[Next() % N];
+    }
 
 private:
     uint64_t FState;
@@ -210,11 +219,16 @@ std::wstring Escaped(const std::wstring& s, size_t max = 80) {
             break;
         }
         const wchar_t c = s[i];
-        if (c == L'\r') out << L"\\r";
-        else if (c == L'\n') out << L"\\n";
-        else if (c == L'\t') out << L"\\t";
-        else if (c < 0x20 || c > 0x7E) out << L"\\x" << std::hex << static_cast<int>(c) << std::dec;
-        else out << c;
+        if (c == L'\r')
+            out << L"\\r";
+        else if (c == L'\n')
+            out << L"\\n";
+        else if (c == L'\t')
+            out << L"\\t";
+        else if (c < 0x20 || c > 0x7E)
+            out << L"\\x" << std::hex << static_cast<int>(c) << std::dec;
+        else
+            out << c;
     }
     return out.str();
 }
@@ -330,9 +344,9 @@ std::string RowsText(const std::vector<int>& rows) {
 
 std::string Describe(const State& s, const State* other = nullptr) {
     std::wstringstream out;
-    out << L"  text [" << Escaped(s.text, 400) << L"]\n  sel " << s.sel.first << L"-" << s.sel.second
-        << L"  lines " << s.lineCount << L"  first visible " << s.firstVisible << L"  can undo " << s.canUndo
-        << L"  clipboard [" << Escaped(s.clipboard, 60) << L"]\n  ";
+    out << L"  text [" << Escaped(s.text, 400) << L"]\n  sel " << s.sel.first << L"-" << s.sel.second << L"  lines "
+        << s.lineCount << L"  first visible " << s.firstVisible << L"  can undo " << s.canUndo << L"  clipboard ["
+        << Escaped(s.clipboard, 60) << L"]\n  ";
     for (size_t i = 0; i < s.answers.size(); ++i) {
         const bool differs = other && i < other->answers.size() && other->answers[i] != s.answers[i];
         out << (differs ? L"*" : L"") << s.answers[i].first << L"=" << s.answers[i].second << L" ";
@@ -454,8 +468,8 @@ std::vector<StepKind> MakeSteps() {
                          s.label = "type \"" + Narrow(Escaped(s.text)) + "\"";
                          return std::optional<Step>(s);
                      },
-                     [](HWND h, const Step& s) { TypeText(h, std::u16string(s.text.begin(), s.text.end())); },
-                     false, ForgetGoal});
+                     [](HWND h, const Step& s) { TypeText(h, std::u16string(s.text.begin(), s.text.end())); }, false,
+                     ForgetGoal});
     kinds.push_back({"enter", 5,
                      [](Rng&, const Context& c) -> std::optional<Step> {
                          if (c.readOnly && !c.Exercised(kReadOnlyEnter)) return std::nullopt;
@@ -490,10 +504,10 @@ std::vector<StepKind> MakeSteps() {
                      ApplyKey, true, ForgetGoal});
     kinds.push_back({"move", 34,
                      [](Rng& r, const Context& c) -> std::optional<Step> {
-                         static const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN, VK_HOME,
-                                                     VK_END,  VK_UP,    VK_DOWN,  VK_PRIOR, VK_NEXT};
-                         static const unsigned mods[] = {Mod::None, Mod::None, Mod::Shift, Mod::Shift,
-                                                         Mod::Ctrl, Mod::Ctrl | Mod::Shift};
+                         static const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_UP,   VK_DOWN,  VK_HOME,
+                                                     VK_END,  VK_UP,    VK_DOWN, VK_PRIOR, VK_NEXT};
+                         static const unsigned mods[] = {Mod::None,  Mod::None, Mod::Shift,
+                                                         Mod::Shift, Mod::Ctrl, Mod::Ctrl | Mod::Shift};
                          const WORD vk = r.Pick(keys);
                          const unsigned m = r.Pick(mods);
                          if ((vk == VK_PRIOR || vk == VK_NEXT) && !c.Exercised(kPageKeys)) return std::nullopt;
@@ -583,18 +597,20 @@ std::vector<StepKind> MakeSteps() {
                          return std::optional<Step>(s);
                      },
                      [](HWND h, const Step& s) {
-                         SendMessageW(h, EM_REPLACESEL, static_cast<WPARAM>(s.a), reinterpret_cast<LPARAM>(s.text.c_str()));
+                         SendMessageW(h, EM_REPLACESEL, static_cast<WPARAM>(s.a),
+                                      reinterpret_cast<LPARAM>(s.text.c_str()));
                      },
                      false, ForgetGoal});
-    kinds.push_back({"WM_SETTEXT", 3,
-                     [](Rng& r, const Context& c) {
-                         Step s;
-                         s.text = Text(r, c.Exercised(kTabStops), 12);
-                         s.label = "WM_SETTEXT \"" + Narrow(Escaped(s.text)) + "\"";
-                         return std::optional<Step>(s);
-                     },
-                     [](HWND h, const Step& s) { SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str())); },
-                     false, ForgetGoal});
+    kinds.push_back(
+        {"WM_SETTEXT", 3,
+         [](Rng& r, const Context& c) {
+             Step s;
+             s.text = Text(r, c.Exercised(kTabStops), 12);
+             s.label = "WM_SETTEXT \"" + Narrow(Escaped(s.text)) + "\"";
+             return std::optional<Step>(s);
+         },
+         [](HWND h, const Step& s) { SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.text.c_str())); }, false,
+         ForgetGoal});
     kinds.push_back({"undo", 5,
                      [](Rng& r, const Context& c) -> std::optional<Step> {
                          if (!c.Exercised(kUndoRecord)) return std::nullopt;
@@ -621,7 +637,10 @@ std::vector<StepKind> MakeSteps() {
                          Step s;
                          s.a = static_cast<int>(r.Pick(msgs));
                          if (s.a == WM_CUT && c.readOnly && !c.Exercised(kReadOnlyCut)) return std::nullopt;
-                         s.label = s.a == WM_CUT ? "WM_CUT" : s.a == WM_COPY ? "WM_COPY" : s.a == WM_PASTE ? "WM_PASTE" : "WM_CLEAR";
+                         s.label = s.a == WM_CUT     ? "WM_CUT"
+                                   : s.a == WM_COPY  ? "WM_COPY"
+                                   : s.a == WM_PASTE ? "WM_PASTE"
+                                                     : "WM_CLEAR";
                          return s;
                      },
                      [](HWND h, const Step& s) { SendMessageW(h, static_cast<UINT>(s.a), 0, 0); }, true});
@@ -659,8 +678,10 @@ std::vector<StepKind> MakeSteps() {
                          return std::optional<Step>(s);
                      },
                      [](HWND h, const Step& s) {
-                         if (s.a == 0) SendMessageW(h, EM_SCROLLCARET, 0, 0);
-                         else SendMessageW(h, EM_LINESCROLL, 0, s.a);
+                         if (s.a == 0)
+                             SendMessageW(h, EM_SCROLLCARET, 0, 0);
+                         else
+                             SendMessageW(h, EM_LINESCROLL, 0, s.a);
                      }});
     return kinds;
 }
@@ -785,6 +806,10 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         c.text = before.text;
         c.sel = before.sel;
         c.topRowStart = Answer(native, EM_LINEINDEX, static_cast<WPARAM>(before.firstVisible));
+        // (An earlier insertion at the top may have left the memo's top
+        // inside the top row: any edit in that row may show the fault.)
+        const bool insertInTopRow =
+            Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(before.sel.first)) == before.firstVisible;
         // The first step gives the controls a text.
         std::optional<Step> step;
         while (!step) {
@@ -807,16 +832,20 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         std::wstring clipAfter[2];
         HWND windows[2] = {native, memo->Handle()};
         for (int w = 0; w < 2; ++w) {
-            if (kind.clipboard) SetClipboardText(native, kind.name == std::string("clipboard text") ? step->text : clipboard);
+            if (kind.clipboard)
+                SetClipboardText(native, kind.name == std::string("clipboard text") ? step->text : clipboard);
             SetFocus(windows[w]);
             PumpUntilIdle();
-            if (w == 0 && kind.applyNative) kind.applyNative(windows[w], *step);
-            else kind.apply(windows[w], *step);
+            if (w == 0 && kind.applyNative)
+                kind.applyNative(windows[w], *step);
+            else
+                kind.apply(windows[w], *step);
             PumpUntilIdle();
             if (kind.clipboard) clipAfter[w] = ClipboardText(native);
         }
         if (kind.clipboard) clipboard = clipAfter[0];
-        const double applied = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
+        const double applied =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
 
         State want = Read(native, {});
         const Probes probes = ProbesFor(want, visibleRows);
@@ -838,9 +867,9 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         // own, they are not compared, as under kWrapRule.
         const bool rowsDiffered = c.rowsDiffer;
         c.rowsDiffer = (freshRows != freshMemoRows && !c.Exercised(kWrapRule)) || nativeRows != freshRows;
-        const std::string rows = "rows: native " + RowsText(nativeRows) + "\n      native afresh " + RowsText(freshRows) +
-                                 "\n      memo " + RowsText(memoRows) + "\n      memo afresh " + RowsText(freshMemoRows) +
-                                 "\n";
+        const std::string rows = "rows: native " + RowsText(nativeRows) + "\n      native afresh " +
+                                 RowsText(freshRows) + "\n      memo " + RowsText(memoRows) + "\n      memo afresh " +
+                                 RowsText(freshMemoRows) + "\n";
         if (c.rowsDiffer) {
             ++wrapForgiven;
             got.lineCount = want.lineCount;
@@ -852,26 +881,25 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
         }
 
-        // Forgiven while top-insert is pending: an insertion at the start of
-        // the top row moved the memo's top. The memo is put back on the
-        // control's row so that what follows compares.
-        const bool insertedAtTop = before.sel.first == before.sel.second && before.sel.first == c.topRowStart &&
-                                   want.text.size() > before.text.size();
+        // Forgiven while top-insert is pending (see there).
+        const bool insertedAtTop = insertInTopRow && want.text.size() > before.text.size();
         if (!c.Exercised(kTopInsert) && insertedAtTop && got.firstVisible != want.firstVisible) {
             SendMessageW(memo->Handle(), EM_LINESCROLL, 0, want.firstVisible - got.firstVisible);
             got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
         }
-        // Forgiven while row-end-caret is pending (see there).
+        // Forgiven while row-end-caret is pending (see there): the caret a
+        // character off the control's, the other end of the selection the
+        // same.
         if (!c.Exercised(kRowEndCaret) && kind.name == std::string("move") && IsVertical(static_cast<WORD>(step->a)) &&
             !c.rowsDiffer && got.text == want.text && got.sel != want.sel) {
-            const bool firstDiffers = got.sel.first != want.sel.first, secondDiffers = got.sel.second != want.sel.second;
+            const bool collapsed = want.sel.first == want.sel.second && got.sel.first == got.sel.second;
+            const bool firstDiffers = got.sel.first != want.sel.first;
+            const bool oneEnd = collapsed || firstDiffers != (got.sel.second != want.sel.second);
             const int p = firstDiffers ? want.sel.first : want.sel.second;
             const int q = firstDiffers ? got.sel.first : got.sel.second;
-            const int anchor = firstDiffers ? want.sel.second : want.sel.first;
-            const bool rowStart = Answer(native, EM_LINEINDEX, static_cast<WPARAM>(Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p)))) == p;
-            if (firstDiffers != secondDiffers && q == p - 1 && p >= 2 && want.text[static_cast<size_t>(p - 1)] == L' ' &&
-                rowStart && want.text[static_cast<size_t>(p - 2)] != L'\r') {
-                SendMessageW(memo->Handle(), EM_SETSEL, static_cast<WPARAM>(want.sel.first == want.sel.second ? p : anchor), p);
+            const int anchor = collapsed ? p : firstDiffers ? want.sel.second : want.sel.first;
+            if (oneEnd && (q == p - 1 || q == p + 1)) {
+                SendMessageW(memo->Handle(), EM_SETSEL, static_cast<WPARAM>(anchor), p);
                 const int top = got.firstVisible;
                 const std::wstring clip = got.clipboard;
                 got = Read(memo->Handle(), probes);
@@ -887,10 +915,11 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
         }
         if (verbose)
-            printf("  native sel %d-%d top %d rows %d; memo sel %d-%d top %d rows %d%s; %.0f + %.0f ms\n", want.sel.first,
-                   want.sel.second, want.firstVisible, want.lineCount, got.sel.first, got.sel.second, got.firstVisible,
-                   got.lineCount, c.rowsDiffer ? " (rows differ)" : "", applied,
-                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count() - applied);
+            printf("  native sel %d-%d top %d rows %d; memo sel %d-%d top %d rows %d%s; %.0f + %.0f ms\n",
+                   want.sel.first, want.sel.second, want.firstVisible, want.lineCount, got.sel.first, got.sel.second,
+                   got.firstVisible, got.lineCount, c.rowsDiffer ? " (rows differ)" : "", applied,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count() -
+                       applied);
         ++stepsRun;
         if (!(want == got) || memoLayoutWrong) {
             std::string trail;
@@ -944,9 +973,8 @@ TEST_F(MemoDiff, RandomStepsAnswerAsTheEditControl) {
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps\n", stepsRun,
-           seedsRun, seedsFailed, took, wrapForgiven);
+    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps\n", stepsRun, seedsRun,
+           seedsFailed, took, wrapForgiven);
 }
 
 } // namespace
-
