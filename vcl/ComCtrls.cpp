@@ -223,7 +223,7 @@ TBBUTTON TToolBar::NativeButton(const TToolButton& b) const {
         nb.iBitmap = b.FWidth > 0 ? b.FWidth : ScaleFrom96(kSeparatorWidth); // a separator's width
     else
         nb.iBitmap = FImages && b.FImageIndex >= 0 ? b.FImageIndex : I_IMAGENONE;
-    nb.iString = !IsSeparator(b.FStyle) && !b.FCaption.empty() ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;
+    nb.iString = FShowCaptions && !IsSeparator(b.FStyle) ? reinterpret_cast<INT_PTR>(WStr(b.FCaption)) : -1;
     return nb;
 }
 
@@ -397,8 +397,37 @@ void TToolBar::WndProc(TMessage& m) {
         DefaultHandler(m);
         PaintEdges();
         return;
+    case TB_GETBUTTONTEXTW:
+    case TB_GETBUTTONTEXTA: TBGetButtonText(m); return;
     default: TWinControl::WndProc(m); break;
     }
+}
+
+// A native button given a text is sized for it even when no text is shown,
+// so captions that are not shown stay out of the native buttons; the bar
+// answers for them, and the system's toolbar proxy names each button by its
+// caption all the same.
+void TToolBar::TBGetButtonText(TMessage& m) {
+    TToolButton* b = FShowCaptions ? nullptr : ButtonOfCommand(msg::ButtonCommand(m.WParam));
+    if (!b || IsSeparator(b->FStyle)) {
+        DefaultHandler(m);
+        return;
+    }
+    const String& text = b->FCaption;
+    if (m.Msg == TB_GETBUTTONTEXTW) {
+        if (Char* out = msg::TextOut(m.LParam)) {
+            std::copy(text.begin(), text.end(), out);
+            out[text.size()] = 0;
+        }
+        m.Result = static_cast<LRESULT>(text.size());
+        return;
+    }
+    const int n = WideCharToMultiByte(CP_ACP, 0, WStr(text), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (char* out = msg::Out<char>(static_cast<uintptr_t>(m.LParam))) {
+        WideCharToMultiByte(CP_ACP, 0, WStr(text), static_cast<int>(text.size()), out, n, nullptr, nullptr);
+        out[n] = 0;
+    }
+    m.Result = n;
 }
 
 void TToolBar::PaintEdges() {
@@ -504,6 +533,24 @@ void TToolBar::KeyDown(WORD& Key, TShiftState Shift) {
         break;
     default: break;
     }
+}
+
+void TToolBar::KeyUp(WORD& Key, TShiftState Shift) {
+    TWinControl::KeyUp(Key, Shift); // OnKeyUp
+    switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_DOWN:
+    case VK_F4: Key = 0; break;
+    default: break;
+    }
+}
+
+void TToolBar::KeyPress(Char& Key) {
+    TWinControl::KeyPress(Key); // OnKeyPress
+    if (Key == u' ' || Key == u'\r') Key = 0;
 }
 
 void TToolBar::WMGetDlgCode(TMessage& m) { m.Result = DLGC_WANTARROWS; }

@@ -125,8 +125,8 @@ public:
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* value);
     // Buttons show their captions below the image (true) or the image only.
-    // Either way each native button carries its caption as its text, which
-    // the system's toolbar proxy names it by.
+    // Either way TB_GETBUTTONTEXT answers a button's caption, which the
+    // system's toolbar proxy names it by.
     bool ShowCaptions() const { return FShowCaptions; }
     void SetShowCaptions(bool value);
     // Flat buttons show their frame only under the mouse.
@@ -152,6 +152,10 @@ protected:
     // rectangle shows it). Left and Right move among the enabled buttons;
     // Enter or Space click it; Alt+Down or F4 show its drop-down menu.
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    // The key-ups and characters of those keys stop at the bar: the native
+    // bar acts on some of them by itself.
+    void KeyUp(WORD& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
     void WMGetDlgCode(TMessage& m) override;
     void WMSetFocus(TMessage& m) override;
     void WMKillFocus(TMessage& m) override;
@@ -189,6 +193,7 @@ private:
     // Reads the buttons' places back and applies AutoSize.
     void UpdateLayout();
     void PaintEdges();
+    void TBGetButtonText(TMessage& m);
     friend class TToolButton;
 };
 

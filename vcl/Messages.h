@@ -176,6 +176,8 @@ inline LONG ObjectId(LPARAM lp) { return static_cast<LONG>(static_cast<DWORD>(lp
 // CM_ACCESSIBLEACTION: the child whose default action runs.
 inline WPARAM PackChildId(LONG child) { return static_cast<WPARAM>(static_cast<DWORD>(child)); }
 inline LONG ChildId(WPARAM wp) { return static_cast<LONG>(static_cast<DWORD>(wp)); }
+// TB_GETBUTTONTEXT: the button's command id.
+inline int ButtonCommand(WPARAM wp) { return static_cast<int>(wp); }
 // WM_TIMER: the timer's id.
 inline UINT_PTR TimerId(WPARAM wp) { return static_cast<UINT_PTR>(wp); }
 } // namespace msg

@@ -156,29 +156,34 @@ memo=$(probe memo "$title")
 check "the memo's role is text" 42 "$(head -n 1 <<<"$memo")"
 check "the memo's value is the file's text" "$(tr -d '\r' <"$work/read.txt")" "$(tail -n +2 <<<"$memo")"
 
-# Keyboard alone: Tab from the memo reaches the toolbar's button.
-xdotool key Tab
-settle
-# Enter on it runs the open action: the dialog shows.
-xdotool key Return
-if wait_for shown "$open_title"; then
-  check "Tab, Enter: the open dialog" shown shown
-  xdotool key Escape
-  wait_for not shown "$open_title"
-else
-  check "Tab, Enter: the open dialog" shown missing
-fi
-settle
-xdotool key space
-if wait_for shown "$open_title"; then
-  check "Space: the open dialog" shown shown
-  xdotool key Escape
-  wait_for not shown "$open_title"
-else
-  check "Space: the open dialog" shown missing
-fi
-settle
+# Keyboard alone: Tab from the memo reaches the toolbar's button (the bar's
+# window has the focus); there Enter and Space run the open action, F4 and
+# Alt+Down drop the recent-files menu. Each key starts from the memo, since
+# Wine does not always give the focus back to the button when a dialog
+# closes.
+toolbar_focused() { [[ $(wt focus) == ToolBar1 ]]; }
+tab_to_toolbar() {
+  xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT * 2 / 3)) click 1
+  settle
+  xdotool key Tab
+  wait_for toolbar_focused
+}
+tab_to_toolbar
+check "Tab reaches the toolbar" ToolBar1 "$(wt focus)"
+for key in Return space; do
+  tab_to_toolbar
+  xdotool key "$key"
+  if wait_for shown "$open_title"; then
+    check "$key on the button: the open dialog" shown shown
+    xdotool key Escape
+    wait_for not shown "$open_title"
+  else
+    check "$key on the button: the open dialog" shown missing
+  fi
+  settle
+done
 menu_by() { # the keys, as xdotool arguments
+  tab_to_toolbar
   xdotool "$@"
   if wait_for wine "$PEMBLIN_PROBE_EXE" menu; then
     check "$* shows the recent-files menu" shown shown
