@@ -60,7 +60,7 @@ namespace {
 // fault, so that the rest is compared. Turn an area on once its fault is
 // mended.
 enum Pending : unsigned {
-    // ---- known before this test, being mended
+    // ---- known before this test (see kMended for those mended)
     // Inserting at the start of the top row scrolls the insertion out of
     // view (the top moves past it). Forgiven: the first visible row after
     // an insertion in the top row; the memo is put back on the native
@@ -134,10 +134,17 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
+// Areas whose faults are mended: exercised on every run. Undo records,
+// Ctrl/Shift+Delete and Enter in a read-only memo are mended too, but stay
+// pending while rows differ (wrap-rule: Ctrl+Delete and Enter act on rows)
+// and while where undo leaves the caret is not settled against the control.
+constexpr unsigned kMended =
+    1u << kTopInsert | 1u << kUndoUnderLimit | 1u << kPageKeys | 1u << kTabStops | 1u << kAltShortcut;
+
 unsigned PendingEnabled() {
     const std::string list = "," + Env("MEMO_DIFF_PENDING") + ",";
     if (list == ",all,") return ~0u;
-    unsigned on = 0;
+    unsigned on = kMended;
     for (unsigned i = 0; i < kPendingCount; ++i)
         if (list.find("," + std::string(kPendingNames[i]) + ",") != std::string::npos) on |= 1u << i;
     return on;
