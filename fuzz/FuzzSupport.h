@@ -103,6 +103,31 @@ inline String TakeField(Input& in) {
     return out;
 }
 
+// Up to maxPiece units, each drawn from `alphabet`.
+template <size_t N>
+String TakePiece(Input& in, const Char (&alphabet)[N], size_t maxPiece) {
+    String out(in.Byte() % maxPiece, Char());
+    for (Char& c : out) c = alphabet[in.Byte() % N];
+    return out;
+}
+
+// A position in [0, length].
+inline int TakePosition(Input& in, int length) {
+    return static_cast<int>(in.Raw<uint16_t>() % static_cast<unsigned>(length + 1));
+}
+
+// Deterministic draws for probes a target picks itself (an input must
+// replay the same way).
+struct Draws {
+    uint32_t State = 0x9E3779B9u;
+    uint32_t Next(uint32_t bound) {
+        State ^= State << 13;
+        State ^= State >> 17;
+        State ^= State << 5;
+        return bound ? State % bound : 0;
+    }
+};
+
 }  // namespace fuzz
 
 #define FUZZ_CHECK(condition, detail)                                         \

@@ -40,15 +40,9 @@ constexpr int kProbes = 4;
 
 constexpr Char kAlphabet[] = {u'\r', u'\n', u'\r', u'\n', u'a', u' ', 0xD83D, 0xDE00};
 
-String Piece(fuzz::Input& in) {
-    String out(in.Byte() % kMaxPiece, Char());
-    for (Char& c : out) c = kAlphabet[in.Byte() % std::size(kAlphabet)];
-    return out;
-}
+String Piece(fuzz::Input& in) { return fuzz::TakePiece(in, kAlphabet, kMaxPiece); }
 
-int Position(fuzz::Input& in, int length) {
-    return static_cast<int>(in.Raw<uint16_t>() % static_cast<unsigned>(length + 1));
-}
+int Position(fuzz::Input& in, int length) { return fuzz::TakePosition(in, length); }
 
 bool StartsLine(const String& s, size_t x) {
     if (x == 0 || x > s.size()) return false;
@@ -118,16 +112,7 @@ struct Step {
     }
 };
 
-// Deterministic draws for the probes (an input must replay the same way).
-struct Draws {
-    uint32_t State = 0x9E3779B9u;
-    uint32_t Next(uint32_t bound) {
-        State ^= State << 13;
-        State ^= State >> 17;
-        State ^= State << 5;
-        return bound ? State % bound : 0;
-    }
-};
+using fuzz::Draws;
 
 void CheckLine(const TTextBuffer& b, const Model& m, int l, const Step& step) {
     const auto where = [&] { return step.Describe(m) + ", line " + std::to_string(l); };

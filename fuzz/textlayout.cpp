@@ -23,6 +23,7 @@
 // space), breaks, a combining mark, an ideograph, surrogate halves and a few
 // characters that look like breaks but do not break.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,15 +71,9 @@ private:
     }
 };
 
-String Piece(fuzz::Input& in) {
-    String out(in.Byte() % kMaxPiece, Char());
-    for (Char& c : out) c = kAlphabet[in.Byte() % std::size(kAlphabet)];
-    return out;
-}
+String Piece(fuzz::Input& in) { return fuzz::TakePiece(in, kAlphabet, kMaxPiece); }
 
-int Position(fuzz::Input& in, int length) {
-    return static_cast<int>(in.Raw<uint16_t>() % static_cast<unsigned>(length + 1));
-}
+int Position(fuzz::Input& in, int length) { return fuzz::TakePosition(in, length); }
 
 std::string ShowRow(const TRow& r) {
     return "row " + std::to_string(r.Index) + " of line " + std::to_string(r.Line) + " [" + std::to_string(r.Start) +
@@ -102,15 +97,7 @@ struct Step {
     }
 };
 
-struct Draws {
-    uint32_t State = 0x9E3779B9u;
-    uint32_t Next(uint32_t bound) {
-        State ^= State << 13;
-        State ^= State >> 17;
-        State ^= State << 5;
-        return bound ? State % bound : 0;
-    }
-};
+using fuzz::Draws;
 
 // Shared by every input: it only caches widths that never change.
 TFuzzWidths& Widths() {
@@ -124,10 +111,11 @@ struct Subject {
     TTextLayout Kept{Text, Widths};
 
     // A layout that has seen nothing but the text as it is now.
-    TTextLayout Fresh() {
-        TTextLayout fresh(Text, Widths);
-        fresh.SetWrapWidth(Kept.WrapWidth());
-        fresh.SetTabWidth(Kept.TabWidth());
+    // (Held by pointer: a layout is a client of its buffer and stays put.)
+    std::unique_ptr<TTextLayout> Fresh() {
+        auto fresh = std::make_unique<TTextLayout>(Text, Widths);
+        fresh->SetWrapWidth(Kept.WrapWidth());
+        fresh->SetTabWidth(Kept.TabWidth());
         return fresh;
     }
 
@@ -166,7 +154,8 @@ void CheckWalk(Subject& s, TTextLayout& fresh, int p, const Step& step) {
 }
 
 void CheckStep(Subject& s, const Step& step, int inserted, Draws& draws) {
-    TTextLayout fresh = s.Fresh();
+    const auto freshLayout = s.Fresh();
+    TTextLayout& fresh = *freshLayout;
     const int length = s.Text.Length();
     for (int p = std::max(0, step.Pos - 2); p <= std::min(length, step.Pos + inserted + 2); ++p) {
         CheckRowAt(s, fresh, p, step);
@@ -202,7 +191,8 @@ void CheckRowShape(Subject& s, TTextLayout& layout, const TRow& r, const Step& s
 // Every row of the text in both layouts.
 void CheckAll(Subject& s, const Step& step) {
     const TTextBuffer& t = s.Text;
-    TTextLayout fresh = s.Fresh();
+    const auto freshLayout = s.Fresh();
+    TTextLayout& fresh = *freshLayout;
     TRow kept = s.Kept.FirstRow(0);
     TRow made = fresh.FirstRow(0);
     FUZZ_CHECK(made.Start == 0 && made.Index == 0, step.Describe(t) + ": the first row is " + ShowRow(made));

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WinTest.h"
 #include "vcl/Menus.h"
 
 namespace menutest {
@@ -174,33 +175,10 @@ inline RunResult Choose(TPopupMenu& menu, const std::vector<WORD>& keys,
 
 // The pixels of a screen rectangle as `window` shows it, row by row.
 inline std::vector<COLORREF> Capture(HWND window, RECT screen) {
-    UpdateWindow(window);
     POINT origin{screen.left, screen.top};
     ScreenToClient(window, &origin);
-    const int w = screen.right - screen.left, h = screen.bottom - screen.top;
-    std::vector<COLORREF> pixels;
-    if (w <= 0 || h <= 0) return pixels;
-    HDC dc = GetDC(window);
-    HDC mem = CreateCompatibleDC(dc);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h; // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, dc, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    for (int i = 0; i < w * h; ++i) pixels.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(window, dc);
-    return pixels;
+    return CaptureClientRect(window, RECT{origin.x, origin.y, origin.x + screen.right - screen.left,
+                                          origin.y + screen.bottom - screen.top});
 }
 
 // The screen rectangle of the item at `position` of a shown menu.

@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Modifier keys held during a keystroke or mouse action; combine with |.
 namespace Mod {
@@ -65,6 +66,8 @@ void DoubleClickAt(HWND window, int x, int y, MouseButton button = MouseButton::
 
 // The colour at client point (x, y) once pending painting is done.
 COLORREF ReadPixel(HWND window, int x, int y);
+// The pixels of a client rectangle, row by row, once pending painting is done.
+std::vector<COLORREF> CaptureClientRect(HWND window, const RECT& r);
 
 // Saves the window's client area as a 24-bit BMP named `name` + ".bmp" in
 // the directory VCL_TEST_OUTPUT_DIR names (created if needed; nothing is
