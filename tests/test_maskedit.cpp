@@ -35,16 +35,6 @@ protected:
         changes.clear();
     }
     HWND Wnd() { return edit->Handle(); }
-    static void SetClipboardText(const wchar_t* text) {
-        ASSERT_TRUE(OpenClipboard(nullptr));
-        EmptyClipboard();
-        const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        memcpy(GlobalLock(mem), text, bytes);
-        GlobalUnlock(mem);
-        SetClipboardData(CF_UNICODETEXT, mem);
-        CloseClipboard();
-    }
 
     TForm* form = nullptr;
     TMaskEdit* edit = nullptr;
@@ -122,7 +112,7 @@ TEST_F(MaskEdit, TextFromOutsideIsFittedToTheMask) {
 
     edit->SetText(String());
     edit->SetSel(0, 0);
-    SetClipboardText(L"1231x2020");
+    ASSERT_TRUE(SetClipboardText(nullptr, L"1231x2020"));
     SendMessageW(Wnd(), WM_PASTE, 0, 0);
     EXPECT_EQ(edit->EditText(), u"12/31/2020") << "pasted characters typed one by one, rejected ones skipped";
     TypeText(Wnd(), String(1, Char(22)));  // Ctrl+V's character: pasted at the end, nothing fits

@@ -24,16 +24,6 @@ String TextOf(HWND h) {
     return FromW(text.c_str(), static_cast<size_t>(got));
 }
 
-void SetClipboardText(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
-
 String ClipboardText(HWND owner) {
     String text;
     if (!OpenClipboard(owner)) return text;
@@ -419,7 +409,7 @@ TEST_F(MemoView, ClipboardKeysCopyCutAndPasteUnicodeText) {
     EXPECT_EQ(ClipboardText(M()), u"caf");
     PressKey(M(), VK_DELETE, Mod::Shift);
     EXPECT_EQ(memo->Text(), u"\u00e9 caf\u00e9");
-    SetClipboardText(M(), L"one\ntwo");
+    ASSERT_TRUE(SetClipboardText(M(), L"one\ntwo"));
     PressKey(M(), VK_INSERT, Mod::Shift);
     EXPECT_EQ(memo->Text(), u"one\r\ntwo\u00e9 caf\u00e9") << "line breaks pasted as CR LF";
 }
@@ -441,7 +431,7 @@ TEST_F(MemoView, OneLevelOfUndoTakesBackATypedRunAndUndoesItself) {
 TEST_F(MemoView, ReadOnlySelectsAndCopiesButNeverChanges) {
     memo->SetText(u"fixed text");
     memo->SetReadOnly(true);
-    SetClipboardText(M(), L"pasted");
+    ASSERT_TRUE(SetClipboardText(M(), L"pasted"));
     PressKey(M(), 'A', Mod::Ctrl);
     PressKey(M(), 'C', Mod::Ctrl);
     EXPECT_EQ(ClipboardText(M()), u"fixed text");
@@ -480,7 +470,7 @@ std::vector<std::pair<std::u16string, bool>> ShownContextMenu(HWND memo, std::ve
 TEST_F(MemoView, TheContextMenuOffersTheEditCommandsEnabledAsThere) {
     using Items = std::vector<std::pair<std::u16string, bool>>;
     memo->SetText(u"some text");
-    SetClipboardText(M(), L"clip");
+    ASSERT_TRUE(SetClipboardText(M(), L"clip"));
     SendMessageW(M(), EM_SETSEL, 0, 0);
     EXPECT_EQ(ShownContextMenu(M()), (Items{{u"&Undo", false}, {u"Cu&t", false}, {u"&Copy", false},
                                             {u"&Paste", true}, {u"&Delete", false}, {u"Select &All", true}}));

@@ -271,17 +271,6 @@ bool OpenClipboardRetrying(HWND owner) {
     return false;
 }
 
-void SetClipboardText(HWND owner, const std::wstring& text) {
-    if (!OpenClipboardRetrying(owner)) return;
-    EmptyClipboard();
-    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-        memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-        GlobalUnlock(mem);
-        if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
-    }
-    CloseClipboard();
-}
-
 std::wstring ClipboardText(HWND owner) {
     std::wstring text;
     if (!OpenClipboardRetrying(owner)) return L"(clipboard not opened)";

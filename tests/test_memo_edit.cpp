@@ -30,19 +30,9 @@ TAction Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
 }
 TAction Replace(const wchar_t* text) { return Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text)); }
 
-void SetClipboardText(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
-
 TAction Paste(std::wstring text) {
     return [=](HWND h) {
-        SetClipboardText(h, text);
+        ASSERT_TRUE(SetClipboardText(h, text));
         PressKey(h, 'V', Mod::Ctrl);
     };
 }
@@ -237,7 +227,7 @@ TEST_F(MemoEdit, AltGrNeverRunsACtrlShortcut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetClipboardText(M(), L"pasted");
+        ASSERT_TRUE(SetClipboardText(M(), L"pasted"));
         EXPECT_EQ(Run(M(), L"abc def", 3, 3, c.actions), c.state);
     }
 }

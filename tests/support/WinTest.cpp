@@ -231,6 +231,22 @@ COLORREF ReadPixel(HWND window, int x, int y) {
     return color;
 }
 
+bool SetClipboardText(HWND owner, const std::wstring& text) {
+    bool open = false;
+    for (int i = 0; i < 50 && !(open = OpenClipboard(owner)); ++i) Sleep(2);
+    if (!open) return false;
+    EmptyClipboard();
+    bool set = false;
+    if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+        memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        GlobalUnlock(mem);
+        set = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+        if (!set) GlobalFree(mem);
+    }
+    CloseClipboard();
+    return set;
+}
+
 std::vector<COLORREF> CaptureClientRect(HWND window, const RECT& r) {
     UpdateWindow(window);
     const int w = r.right - r.left, h = r.bottom - r.top;

@@ -66,6 +66,9 @@ void DoubleClickAt(HWND window, int x, int y, MouseButton button = MouseButton::
 
 // The colour at client point (x, y) once pending painting is done.
 COLORREF ReadPixel(HWND window, int x, int y);
+// Puts text on the clipboard as another program would, retrying while
+// someone else holds it open; false when it could not.
+bool SetClipboardText(HWND owner, const std::wstring& text);
 // The pixels of a client rectangle, row by row, once pending painting is done.
 std::vector<COLORREF> CaptureClientRect(HWND window, const RECT& r);
 
