@@ -6,7 +6,14 @@
 // grid's object also answers the cell ids of GridCellChildId, which its
 // focus events carry, with the cell's object. The fixed row's cells are
 // column headers, the fixed column's row headers; the others are cells whose
-// name and value are their text.
+// name and value are their text. The table is named by AccessibleNameOf.
+//
+// Events go to the grid's window with the cell ids: focus and selection when
+// the current cell moves, selection added and removed when the selection
+// grows or shrinks around it (past kSelectionEventLimit cells one
+// selection-within for the table), the current cell's location when the
+// cells move, reorder for the table when rows or columns change, value and
+// name when a program sets a cell's text.
 //
 // The editor is the native edit control's proxy (the window answers the
 // class index of EDIT) with a name saying which cell it edits, and the
@@ -14,11 +21,23 @@
 #include "vcl/GridAccessible.h"
 
 #include <algorithm>
+#include <new>
 
 #include "vcl/Accessible.h"
 #include "vcl/Grids.h"
 
 namespace {
+
+// More cells added to or removed from the selection at once than this are
+// told as one change within the table, as the platform's lists do.
+constexpr long long kSelectionEventLimit = 20;
+
+// The id of cell (col, row) in a grid of `cols` columns and `rows` rows: after
+// the rows' ids, row by row; 0 past the ids there are.
+LONG CellChildId(int cols, int rows, int col, int row) {
+    const long long id = static_cast<long long>(rows) + 1 + static_cast<long long>(row) * cols + col;
+    return id > 0x7FFFFFFF ? 0 : static_cast<LONG>(id);
+}
 
 bool IsFixed(const TCustomGrid& g, int col, int row) { return col < g.FixedCols() || row < g.FixedRows(); }
 
@@ -51,6 +70,98 @@ RECT RowRect(TCustomGrid& g, int row) {
 
 TCustomGrid* GridOf(const TAccessibleObject& o) { return static_cast<TCustomGrid*>(o.Control()); }
 
+long long CellCount(const TGridRect& r) {
+    if (r.Right < r.Left || r.Bottom < r.Top) return 0;
+    return static_cast<long long>(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1);
+}
+
+TGridRect Intersection(const TGridRect& a, const TGridRect& b) {
+    return TGridRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                     std::min(a.Bottom, b.Bottom)};
+}
+
+// The cells of `a` outside `b`: how many, and each in turn (row by row,
+// visiting only the cells outside).
+long long CountOutside(const TGridRect& a, const TGridRect& b) { return CellCount(a) - CellCount(Intersection(a, b)); }
+
+template <class F>
+void ForEachOutside(const TGridRect& a, const TGridRect& b, F f) {
+    const TGridRect in = Intersection(a, b);
+    const bool overlap = CellCount(in) > 0;
+    for (int r = a.Top; r <= a.Bottom; ++r) {
+        if (!overlap || r < in.Top || r > in.Bottom) {
+            for (int c = a.Left; c <= a.Right; ++c) f(c, r);
+            continue;
+        }
+        for (int c = a.Left; c < in.Left; ++c) f(c, r);
+        for (int c = in.Right + 1; c <= a.Right; ++c) f(c, r);
+    }
+}
+
+// The selected cells' ids, for get_accSelection of a selection of more than
+// one cell: taken when asked, so the enumeration holds nothing of the grid.
+class TCellIdEnum : public IEnumVARIANT {
+public:
+    TCellIdEnum(const TCustomGrid& g, const TGridRect& r)
+        : FRect(r), FCols(g.ColCount()), FRows(g.RowCount()), FCount(CellCount(r)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT)) {
+            *out = static_cast<IEnumVARIANT*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefCount)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG n = InterlockedDecrement(&FRefCount);
+        if (n == 0) delete this;
+        return static_cast<ULONG>(n);
+    }
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
+        if (!out && count) return E_POINTER;
+        ULONG n = 0;
+        for (; n < count && FNext < FCount; ++n, ++FNext) {
+            const int width = FRect.Right - FRect.Left + 1;
+            const int col = FRect.Left + static_cast<int>(FNext % width);
+            const int row = FRect.Top + static_cast<int>(FNext / width);
+            VariantInit(&out[n]);
+            out[n].vt = VT_I4;
+            out[n].lVal = Id(col, row);
+        }
+        if (fetched) *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        FNext = std::min(FCount, FNext + static_cast<long long>(count));
+        return FNext < FCount ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        FNext = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+        if (!out) return E_POINTER;
+        auto* copy = new (std::nothrow) TCellIdEnum(*this);
+        *out = copy;
+        return copy ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    TCellIdEnum(const TCellIdEnum& o)
+        : FRect(o.FRect), FCols(o.FCols), FRows(o.FRows), FCount(o.FCount), FNext(o.FNext) {}
+    virtual ~TCellIdEnum() = default;
+    // Numbered for the grid's size when asked.
+    LONG Id(int col, int row) const { return CellChildId(FCols, FRows, col, row); }
+    LONG FRefCount = 1;
+    TGridRect FRect;
+    int FCols, FRows;
+    long long FCount, FNext = 0;
+};
+
 class TGridCellAccessible;
 class TGridRowAccessible;
 
@@ -63,7 +174,7 @@ protected:
     LONG ChildCount() override { return GridOf(*this)->RowCount(); }
     bool IsChild(LONG child) override;
     TAccessibleObject* ChildObject(LONG child) override;
-    String Name(LONG) override { return String(); }
+    String Name(LONG) override { return AccessibleNameOf(*GridOf(*this)); }
     LONG Role(LONG) override { return ROLE_SYSTEM_TABLE; }
     LONG State(LONG) override;
     bool Location(LONG, RECT& r) override {
@@ -143,6 +254,7 @@ protected:
         return true;
     }
     HRESULT Navigate(LONG dir, LONG start, VARIANT* out) override;
+    HRESULT Select(LONG flags, LONG child) override;
     HRESULT HitTest(POINT p, VARIANT* out) override {
         RECT r;
         if (!Location(CHILDID_SELF, r) || !PtInRect(&r, p)) return S_FALSE;
@@ -206,9 +318,16 @@ HRESULT TGridAccessible::Focus(VARIANT* out) {
     return S_OK;
 }
 
+// One cell: its object; more: an enumeration of their ids.
 HRESULT TGridAccessible::Selection(VARIANT* out) {
     TCustomGrid* g = GridOf(*this);
-    ChildVariant(GridCellChildId(*g, g->Col(), g->Row()), out);
+    const TGridRect sel = g->Selection();
+    if (CellCount(sel) <= 1) {
+        ChildVariant(GridCellChildId(*g, g->Col(), g->Row()), out);
+        return S_OK;
+    }
+    out->vt = VT_UNKNOWN;
+    out->punkVal = new TCellIdEnum(*g, sel);
     return S_OK;
 }
 
@@ -269,6 +388,23 @@ LONG TGridCellAccessible::State(LONG) {
         s |= STATE_SYSTEM_SELECTED;
     if (!(g->Options() & goEditing)) s |= STATE_SYSTEM_READONLY;
     return s;
+}
+
+// The grid's selection is one rectangle from the current cell: a cell is
+// selected by making it current (focus and selection go together, as in a
+// list of single selection) or by extending the rectangle to it; no cell is
+// added to or taken from it alone. Fixed cells are not selectable.
+HRESULT TGridCellAccessible::Select(LONG flags, LONG) {
+    constexpr LONG kKnown = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION | SELFLAG_EXTENDSELECTION | SELFLAG_ADDSELECTION |
+                            SELFLAG_REMOVESELECTION;
+    if (flags & ~kKnown) return E_INVALIDARG;
+    if (flags == SELFLAG_NONE) return S_OK;
+    const bool extend = (flags & SELFLAG_EXTENDSELECTION) != 0;
+    if ((flags & (SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION)) || (extend && (flags & SELFLAG_TAKESELECTION)))
+        return E_INVALIDARG;
+    TCustomGrid* g = GridOf(*this);
+    if (!Valid() || IsFixed(*g, FCol, FRow) || (extend && !(g->Options() & goRangeSelect))) return E_INVALIDARG;
+    return g->AccessibleSelect(FCol, FRow, (flags & SELFLAG_TAKEFOCUS) != 0, extend) ? S_OK : S_FALSE;
 }
 
 // Left and right stay in the row, up and down in the column; next and
@@ -418,9 +554,7 @@ String GridRowTitle(TCustomGrid& grid, int row) {
 }
 
 LONG GridCellChildId(const TCustomGrid& grid, int col, int row) {
-    const long long id =
-        static_cast<long long>(grid.RowCount()) + 1 + static_cast<long long>(row) * grid.ColCount() + col;
-    return id > 0x7FFFFFFF ? 0 : static_cast<LONG>(id);
+    return CellChildId(grid.ColCount(), grid.RowCount(), col, row);
 }
 
 bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row) {
@@ -433,7 +567,61 @@ bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row) 
 
 TAccessibleObject* TCustomGrid::CreateAccessible() { return new TGridAccessible(this); }
 
+// The handlers a move runs (OnSelectCell ...) may free the grid.
+bool TCustomGrid::AccessibleSelect(int ACol, int ARow, bool focus, bool extend) {
+    TComponentGuard alive(this);
+    if (focus && !IsActiveControl() && CanFocus()) SetFocus();
+    if (!alive) return false;
+    if (extend)
+        ExtendSelection(ACol, ARow);
+    else
+        MoveCurrent(ACol, ARow, false);
+    if (!alive) return false;
+    if (extend) return Selection().Contains(ACol, ARow);
+    return Row() == ARow && (FModel.Has(goRowSelect) || Col() == ACol);
+}
+
 TAccessibleObject* TInplaceEdit::CreateAccessible() { return new TInplaceEditAccessible(this); }
+
+void TCustomGrid::SelectionChanged(const TGridRect& oldSel) {
+    if (!FHandle) return;
+    const TGridRect sel = Selection();
+    const long long removed = CountOutside(oldSel, sel), added = CountOutside(sel, oldSel);
+    if (removed + added > kSelectionEventLimit) {
+        NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, FHandle, OBJID_CLIENT, CHILDID_SELF);
+        return;
+    }
+    auto tell = [this](DWORD event) {
+        return [this, event](int col, int row) {
+            if (const LONG id = GridCellChildId(*this, col, row)) NotifyWinEvent(event, FHandle, OBJID_CLIENT, id);
+        };
+    };
+    ForEachOutside(oldSel, sel, tell(EVENT_OBJECT_SELECTIONREMOVE));
+    ForEachOutside(sel, oldSel, tell(EVENT_OBJECT_SELECTIONADD));
+}
+
+// What moves with the cells for a tool is the current cell, which a
+// magnifier follows; the editor is a window, whose moves the system tells.
+void TCustomGrid::CellsMoved() {
+    if (!FHandle || IsDestroying()) return;
+    if (const LONG id = GridCellChildId(*this, Col(), Row()))
+        NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, FHandle, OBJID_CLIENT, id);
+}
+
+// The cells' ids follow from the grid's size: a tool holding one takes it
+// afresh.
+void TCustomGrid::CellsReordered() {
+    if (!FHandle || IsDestroying()) return;
+    NotifyWinEvent(EVENT_OBJECT_REORDER, FHandle, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void TCustomGrid::CellValueChanged(int ACol, int ARow) {
+    if (!FHandle || IsDestroying()) return;
+    if (const LONG id = GridCellChildId(*this, ACol, ARow)) {
+        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, FHandle, OBJID_CLIENT, id);
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, FHandle, OBJID_CLIENT, id);
+    }
+}
 
 void TCustomGrid::CurrentCellMoved() {
     if (!HandleAllocated()) return;

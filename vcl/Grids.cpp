@@ -202,6 +202,7 @@ void TCustomGrid::LayoutChanged() {
     UpdateScrollBars();
     PlaceEditor();
     InvalidateGrid();
+    CellsMoved();
 }
 
 void TCustomGrid::SizeChanged(int, int) {}
@@ -226,6 +227,7 @@ void TCustomGrid::StructureChanged(int oldCols, int oldRows) {
         }
     }
     LayoutChanged();
+    CellsReordered();
 }
 
 // ---------------------------------------------------------------- current cell and view
@@ -319,6 +321,10 @@ void TCustomGrid::SelectionMoved(const TGridRect& oldSel, TGridCoord oldCurrent)
     if (!(cur == oldCurrent)) {
         InvalidateCell(oldCurrent.X, oldCurrent.Y);
         InvalidateCell(cur.X, cur.Y);
+    } else if (!(sel == oldSel)) {
+        // A move of the current cell is told once the editor has followed
+        // it (CurrentCellMoved).
+        SelectionChanged(oldSel);
     }
 }
 
@@ -329,6 +335,7 @@ void TCustomGrid::ViewChanged(int oldLeft, int oldTop) {
     UpdateScrollBars(); // may move the view again and fire TopLeftChanged
     if (!alive) return;
     PlaceEditor();
+    CellsMoved();
     TopLeftChanged();
 }
 

@@ -175,6 +175,13 @@ public:
         return String();
     }
 
+    // ---- requests of assistive tools (vcl/GridAccessible.cpp)
+    // Makes a cell current as a click on it would (the grid takes the
+    // focus when `focus`; OnSelectCell may refuse), or, with `extend` and
+    // goRangeSelect, moves the selection's far end to it as a Shift-click
+    // would. True when the cell is then current (with `extend`: selected).
+    bool AccessibleSelect(int ACol, int ARow, bool focus, bool extend);
+
 protected:
     // ---- overridable operations of the editor protocol
     virtual TInplaceEdit* CreateEditor();
@@ -205,6 +212,9 @@ protected:
     // The current cell's text changed from outside the editor (Cells): an
     // editor loaded with it is loaded again.
     void CellTextChanged(int ACol, int ARow);
+    // A cell's text was set from outside the editor (Cells): assistive
+    // tools are told that its value and name changed.
+    void CellValueChanged(int ACol, int ARow);
 
     // ---- the inherited operations
     void CreateParams(TCreateParams& params) override;
@@ -286,6 +296,15 @@ private:
     // object while the grid has the focus; a focused editor, which now
     // edits that cell, is named again.
     void CurrentCellMoved();
+    // Tell assistive tools (vcl/GridAccessible.cpp) that the selection grew
+    // or shrank around a current cell that stayed (the cells added and
+    // removed, or, past a limit, that much changed), that the cells moved on
+    // the screen (the view scrolled or the sizes changed: the current
+    // cell's location), and that rows or columns came, went or changed kind
+    // (the table's children were reordered).
+    void SelectionChanged(const TGridRect& oldSel);
+    void CellsMoved();
+    void CellsReordered();
     void ExtendSelection(int col, int row);
     // Calls after a model change: invalidates, keeps scroll bars, the editor
     // and TopLeftChanged up to date.
