@@ -7,13 +7,7 @@
 // focus events carry, with the cell's object. The fixed row's cells are
 // column headers, the fixed column's row headers; the others are cells whose
 // name and value are their text. The table is named by AccessibleNameOf.
-//
-// Events go to the grid's window with the cell ids: focus and selection when
-// the current cell moves, selection added and removed when the selection
-// grows or shrinks around it (past kSelectionEventLimit cells one
-// selection-within for the table), the current cell's location when the
-// cells move, reorder for the table when rows or columns change, value and
-// name when a program sets a cell's text.
+// The events these objects are told by: vcl/GridNotify.cpp.
 //
 // The editor is the native edit control's proxy (the window answers the
 // class index of EDIT) with a name saying which cell it edits, and the
@@ -27,10 +21,6 @@
 #include "vcl/Grids.h"
 
 namespace {
-
-// More cells added to or removed from the selection at once than this are
-// told as one change within the table, as the platform's lists do.
-constexpr long long kSelectionEventLimit = 20;
 
 // The id of cell (col, row) in a grid of `cols` columns and `rows` rows: after
 // the rows' ids, row by row; 0 past the ids there are.
@@ -50,60 +40,14 @@ bool GridHasFocus(TCustomGrid& g) {
     return e && e->HandleAllocated() && focus == e->Handle();
 }
 
-// The cells the grid shows of a row, left to right: the fixed columns, then
-// from LeftCol as far as the client area reaches.
-RECT RowRect(TCustomGrid& g, int row) {
-    RECT all{0, 0, 0, 0};
-    auto add = [&](int col) {
-        const RECT r = g.CellRect(col, row);
-        if (IsRectEmpty(&r)) return;
-        if (IsRectEmpty(&all))
-            all = r;
-        else
-            UnionRect(&all, &all, &r);
-    };
-    for (int c = 0; c < g.FixedCols() && c < g.ColCount(); ++c) add(c);
-    for (int c = g.LeftCol(), last = std::min(g.ColCount() - 1, g.LeftCol() + g.VisibleColCount()); c <= last; ++c)
-        add(c);
-    return all;
-}
-
 TCustomGrid* GridOf(const TAccessibleObject& o) { return static_cast<TCustomGrid*>(o.Control()); }
-
-long long CellCount(const TGridRect& r) {
-    if (r.Right < r.Left || r.Bottom < r.Top) return 0;
-    return static_cast<long long>(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1);
-}
-
-TGridRect Intersection(const TGridRect& a, const TGridRect& b) {
-    return TGridRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                     std::min(a.Bottom, b.Bottom)};
-}
-
-// The cells of `a` outside `b`: how many, and each in turn (row by row,
-// visiting only the cells outside).
-long long CountOutside(const TGridRect& a, const TGridRect& b) { return CellCount(a) - CellCount(Intersection(a, b)); }
-
-template <class F>
-void ForEachOutside(const TGridRect& a, const TGridRect& b, F f) {
-    const TGridRect in = Intersection(a, b);
-    const bool overlap = CellCount(in) > 0;
-    for (int r = a.Top; r <= a.Bottom; ++r) {
-        if (!overlap || r < in.Top || r > in.Bottom) {
-            for (int c = a.Left; c <= a.Right; ++c) f(c, r);
-            continue;
-        }
-        for (int c = a.Left; c < in.Left; ++c) f(c, r);
-        for (int c = in.Right + 1; c <= a.Right; ++c) f(c, r);
-    }
-}
 
 // The selected cells' ids, for get_accSelection of a selection of more than
 // one cell: taken when asked, so the enumeration holds nothing of the grid.
 class TCellIdEnum : public IEnumVARIANT {
 public:
     TCellIdEnum(const TCustomGrid& g, const TGridRect& r)
-        : FRect(r), FCols(g.ColCount()), FRows(g.RowCount()), FCount(CellCount(r)) {}
+        : FRect(r), FCols(g.ColCount()), FRows(g.RowCount()), FCount(GridCellCount(r)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
@@ -208,7 +152,7 @@ protected:
     bool Location(LONG, RECT& r) override {
         HWND h = Window();
         if (!h || !Valid()) return false;
-        r = RowRect(*GridOf(*this), FRow);
+        r = GridRowRect(*GridOf(*this), FRow);
         if (IsRectEmpty(&r)) return false;
         r = ClientToScreenRect(h, r);
         return true;
@@ -322,7 +266,7 @@ HRESULT TGridAccessible::Focus(VARIANT* out) {
 HRESULT TGridAccessible::Selection(VARIANT* out) {
     TCustomGrid* g = GridOf(*this);
     const TGridRect sel = g->Selection();
-    if (CellCount(sel) <= 1) {
+    if (GridCellCount(sel) <= 1) {
         ChildVariant(GridCellChildId(*g, g->Col(), g->Row()), out);
         return S_OK;
     }
@@ -386,7 +330,7 @@ LONG TGridCellAccessible::State(LONG) {
     if (focused) s |= STATE_SYSTEM_FOCUSED;
     if (g->Selection().Contains(FCol, FRow) && (!focused || rowSelect || (g->Options() & goDrawFocusSelected)))
         s |= STATE_SYSTEM_SELECTED;
-    if (!(g->Options() & goEditing)) s |= STATE_SYSTEM_READONLY;
+    if (g->AccessibleReadOnly(FCol, FRow)) s |= STATE_SYSTEM_READONLY;
     return s;
 }
 
@@ -553,6 +497,27 @@ String GridRowTitle(TCustomGrid& grid, int row) {
     return u"Row " + IntToStr(row - grid.FixedRows() + 1);
 }
 
+RECT GridRowRect(TCustomGrid& g, int row) {
+    RECT all{0, 0, 0, 0};
+    auto add = [&](int col) {
+        const RECT r = g.CellRect(col, row);
+        if (IsRectEmpty(&r)) return;
+        if (IsRectEmpty(&all))
+            all = r;
+        else
+            UnionRect(&all, &all, &r);
+    };
+    for (int c = 0; c < g.FixedCols() && c < g.ColCount(); ++c) add(c);
+    for (int c = g.LeftCol(), last = std::min(g.ColCount() - 1, g.LeftCol() + g.VisibleColCount()); c <= last; ++c)
+        add(c);
+    return all;
+}
+
+long long GridCellCount(const TGridRect& r) {
+    if (r.Right < r.Left || r.Bottom < r.Top) return 0;
+    return static_cast<long long>(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1);
+}
+
 LONG GridCellChildId(const TCustomGrid& grid, int col, int row) {
     return CellChildId(grid.ColCount(), grid.RowCount(), col, row);
 }
@@ -566,75 +531,4 @@ bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row) 
 }
 
 TAccessibleObject* TCustomGrid::CreateAccessible() { return new TGridAccessible(this); }
-
-// The handlers a move runs (OnSelectCell ...) may free the grid.
-bool TCustomGrid::AccessibleSelect(int ACol, int ARow, bool focus, bool extend) {
-    TComponentGuard alive(this);
-    if (focus && !IsActiveControl() && CanFocus()) SetFocus();
-    if (!alive) return false;
-    if (extend)
-        ExtendSelection(ACol, ARow);
-    else
-        MoveCurrent(ACol, ARow, false);
-    if (!alive) return false;
-    if (extend) return Selection().Contains(ACol, ARow);
-    return Row() == ARow && (FModel.Has(goRowSelect) || Col() == ACol);
-}
-
 TAccessibleObject* TInplaceEdit::CreateAccessible() { return new TInplaceEditAccessible(this); }
-
-void TCustomGrid::SelectionChanged(const TGridRect& oldSel) {
-    if (!FHandle) return;
-    const TGridRect sel = Selection();
-    const long long removed = CountOutside(oldSel, sel), added = CountOutside(sel, oldSel);
-    if (removed + added > kSelectionEventLimit) {
-        NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, FHandle, OBJID_CLIENT, CHILDID_SELF);
-        return;
-    }
-    auto tell = [this](DWORD event) {
-        return [this, event](int col, int row) {
-            if (const LONG id = GridCellChildId(*this, col, row)) NotifyWinEvent(event, FHandle, OBJID_CLIENT, id);
-        };
-    };
-    ForEachOutside(oldSel, sel, tell(EVENT_OBJECT_SELECTIONREMOVE));
-    ForEachOutside(sel, oldSel, tell(EVENT_OBJECT_SELECTIONADD));
-}
-
-// What moves with the cells for a tool is the current cell, which a
-// magnifier follows; the editor is a window, whose moves the system tells.
-void TCustomGrid::CellsMoved() {
-    if (!FHandle || IsDestroying()) return;
-    if (const LONG id = GridCellChildId(*this, Col(), Row()))
-        NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, FHandle, OBJID_CLIENT, id);
-}
-
-// The cells' ids follow from the grid's size: a tool holding one takes it
-// afresh.
-void TCustomGrid::CellsReordered() {
-    if (!FHandle || IsDestroying()) return;
-    NotifyWinEvent(EVENT_OBJECT_REORDER, FHandle, OBJID_CLIENT, CHILDID_SELF);
-}
-
-void TCustomGrid::CellValueChanged(int ACol, int ARow) {
-    if (!FHandle || IsDestroying()) return;
-    if (const LONG id = GridCellChildId(*this, ACol, ARow)) {
-        NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, FHandle, OBJID_CLIENT, id);
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, FHandle, OBJID_CLIENT, id);
-    }
-}
-
-void TCustomGrid::CurrentCellMoved() {
-    if (!HandleAllocated()) return;
-    HWND focus = GetFocus();
-    if (focus == FHandle) {
-        const LONG id = GridCellChildId(*this, Col(), Row());
-        NotifyWinEvent(EVENT_OBJECT_SELECTION, FHandle, OBJID_CLIENT, id);
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, FHandle, OBJID_CLIENT, id);
-    } else if (FInplaceEdit && FInplaceEdit->HandleAllocated() && focus == FInplaceEdit->Handle()) {
-        // The editor keeps the focus and now edits another cell: its name
-        // says which.
-        HWND edit = FInplaceEdit->Handle();
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, edit, OBJID_CLIENT, CHILDID_SELF);
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, edit, OBJID_CLIENT, CHILDID_SELF);
-    }
-}

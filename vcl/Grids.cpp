@@ -513,6 +513,55 @@ void TCustomGrid::CellTextChanged(int ACol, int ARow) {
         LoadEditor();
 }
 
+// ---------------------------------------------------------------- requests of assistive tools
+
+bool TCustomGrid::AccessibleSelect(int ACol, int ARow, bool focus, bool extend) {
+    TComponentGuard alive(this);
+    if (focus && !IsActiveControl() && CanFocus()) SetFocus();
+    if (!alive) return false;
+    if (extend)
+        ExtendSelection(ACol, ARow);
+    else
+        MoveCurrent(ACol, ARow, false);
+    if (!alive) return false;
+    if (extend) return Selection().Contains(ACol, ARow);
+    return Row() == ARow && (FModel.Has(goRowSelect) || Col() == ACol);
+}
+
+bool TCustomGrid::AccessibleReadOnly(int ACol, int ARow) const {
+    if (!FModel.Has(goEditing) || FModel.Has(goRowSelect) || ACol < FixedCols() || ARow < FixedRows()) return true;
+    if (FInplaceEdit && FInplaceCell == TGridCoord{ACol, ARow}) return !FCanEditModify || FInplaceEdit->ReadOnly();
+    return false;
+}
+
+bool TCustomGrid::AccessibleSetText(int ACol, int ARow, const String& Value) {
+    if (ACol >= ColCount() || ARow >= RowCount() || AccessibleReadOnly(ACol, ARow)) return false;
+    TComponentGuard alive(this);
+    if (!AccessibleSelect(ACol, ARow, true, false)) return false;
+    const bool wasOpen = EditorShowing();
+    if (!wasOpen) ShowEditor();
+    if (!alive || !EditorShowing() || !(FInplaceCell == TGridCoord{ACol, ARow})) return false;
+    const bool closeAfter = !wasOpen && !FModel.Has(goAlwaysShowEditor);
+    if (AccessibleReadOnly(ACol, ARow)) {
+        if (closeAfter) HideEditor();
+        return false;
+    }
+    const String before = CellText(ACol, ARow);
+    {
+        // Committed once below, not at the change notices the text sends.
+        Nesting loading(this, FLoadingEditor);
+        FInplaceEdit->SetText(Value);
+    }
+    if (!alive || !FInplaceEdit) return false;
+    if (closeAfter)
+        HideEditor();
+    else
+        UpdateText();
+    if (!alive) return false;
+    if (CellText(ACol, ARow) != before) CellValueChanged(ACol, ARow);
+    return true;
+}
+
 // ---------------------------------------------------------------- invalidation
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow) { InvalidateRange(TGridRect{ACol, ARow, ACol, ARow}); }

@@ -175,12 +175,28 @@ public:
         return String();
     }
 
-    // ---- requests of assistive tools (vcl/GridAccessible.cpp)
+    // ---- requests of assistive tools (MSAA's accSelect, UI Automation's
+    // Select, SetFocus and SetValue); their handlers may free the grid.
     // Makes a cell current as a click on it would (the grid takes the
     // focus when `focus`; OnSelectCell may refuse), or, with `extend` and
     // goRangeSelect, moves the selection's far end to it as a Shift-click
     // would. True when the cell is then current (with `extend`: selected).
     bool AccessibleSelect(int ACol, int ARow, bool focus, bool extend);
+    // Puts a text in a cell as a user would type it: the cell is made
+    // current as a click makes it, the editor is opened on it (loaded:
+    // OnGetEditMask, OnGetEditText, the length limit), takes the text
+    // (fitted to its mask) and commits it once (SetEditText, so
+    // OnSetEditText); an editor that was closed is closed again, as Enter
+    // closes it. False when the cell cannot be edited (no goEditing, whole
+    // rows selected, a fixed cell, a cell its load makes read-only), cannot
+    // be made current, or the editor cannot open (the grid cannot take the
+    // focus).
+    bool AccessibleSetText(int ACol, int ARow, const String& Value);
+    // Whether a tool may not set a cell's text: the grid does not edit it
+    // (AccessibleSetText's first reasons), or the editor holding the cell
+    // was loaded read-only (a derived editor's read-only style, a length
+    // limit of -1). Cells the editor does not hold are not loaded to tell.
+    bool AccessibleReadOnly(int ACol, int ARow) const;
 
 protected:
     // ---- overridable operations of the editor protocol
@@ -245,6 +261,8 @@ protected:
     TGridState GridState() const { return FGridState; }
     // A table of rows of cells (vcl/GridAccessible.cpp).
     TAccessibleObject* CreateAccessible() override;
+    // A DataGrid of cells (vcl/GridUia.cpp).
+    TUiaElement* CreateUiaElement() override;
 
 private:
     // Paint's four phases, in the order they paint, over what one paint
@@ -279,6 +297,8 @@ private:
     LONG FClickTime = 0;
     bool FClickTimeValid = false;
     int FWheelDelta = 0;
+    // Set once CreateUiaElement made the grid's UI Automation element.
+    bool FUiaElementMade = false;
 
     // Editor lifecycle.
     void UpdateEdit();
@@ -296,7 +316,7 @@ private:
     // object while the grid has the focus; a focused editor, which now
     // edits that cell, is named again.
     void CurrentCellMoved();
-    // Tell assistive tools (vcl/GridAccessible.cpp) that the selection grew
+    // Tell assistive tools (vcl/GridNotify.cpp) that the selection grew
     // or shrank around a current cell that stayed (the cells added and
     // removed, or, past a limit, that much changed), that the cells moved on
     // the screen (the view scrolled or the sizes changed: the current
@@ -305,6 +325,9 @@ private:
     void SelectionChanged(const TGridRect& oldSel);
     void CellsMoved();
     void CellsReordered();
+    // The grid's UI Automation element when a client may hear its events
+    // (one asked for it, or the system says clients listen), else null.
+    TUiaElement* UiaListener();
     void ExtendSelection(int col, int row);
     // Calls after a model change: invalidates, keeps scroll bars, the editor
     // and TopLeftChanged up to date.

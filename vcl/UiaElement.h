@@ -57,11 +57,12 @@ public:
     void RaisePropertyChanged(PROPERTYID id, const VARIANT& oldValue, const VARIANT& newValue);
 
     // Runs `call` (returning an HRESULT) when the element is connected and
-    // turns exceptions into failures; UIA_E_ELEMENTNOTAVAILABLE otherwise.
+    // exists, and turns exceptions into failures; UIA_E_ELEMENTNOTAVAILABLE
+    // otherwise.
     // Every COM method of an element or of its objects goes through here.
     template <class F>
     HRESULT Guarded(F&& call) const noexcept {
-        if (!Connected()) return UIA_E_ELEMENTNOTAVAILABLE;
+        if (!Connected() || !Exists()) return UIA_E_ELEMENTNOTAVAILABLE;
         try {
             return call();
         } catch (const std::bad_alloc&) {
@@ -95,6 +96,10 @@ protected:
     virtual ~TUiaElement();
 
     // ---- hooks; they run only while the element is connected.
+    // Parts: false once what the part stands for is gone while its control
+    // stays (a grid's cell after its row was removed); the part then answers
+    // as a disconnected one does.
+    virtual bool Exists() const { return true; }
     virtual CONTROLTYPEID ControlType() = 0;
     virtual String Name() { return String(); }
     // Roots: the control's Name; parts: none (empty).

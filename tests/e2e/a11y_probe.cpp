@@ -5,6 +5,13 @@
 //                               text TEXT in the current cell (column 0,
 //                               row 1), states, locations, navigation and
 //                               hit-testing; one line per failure on stderr
+//   a11y_probe uia TITLE TEXT   checks the grid's UI Automation elements
+//                               through the system's node functions: the
+//                               root's name, control type, automation id
+//                               and focus properties, and fragment
+//                               navigation to the header, its titles and
+//                               the current cell (column 0, row 1) holding
+//                               TEXT; one line per failure on stderr
 //   a11y_probe editor TITLE     prints the cell editor's name, then its
 //                               button's role and name ("-" for none)
 //   a11y_probe press TITLE      runs the default action of the editor's
@@ -18,6 +25,8 @@
 // fails.
 #include <windows.h>
 #include <oleacc.h>
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
 
 #include <cstdio>
 #include <string>
@@ -245,6 +254,140 @@ int Grid(const std::wstring& title, const std::wstring& text) {
     return g_failures ? 1 : 0;
 }
 
+// ---- UI Automation's client side: the node functions Wine answers. MinGW
+// has no usable declarations of them and no import library; Wine's pattern
+// functions are stubs that abort the process, so none is called here.
+namespace uiac {
+
+using Node = void*;
+struct Condition {
+    int Type; // ConditionType_True: 0
+};
+struct CacheRequest {
+    Condition* ViewCondition;
+    int Scope; // TreeScope_Element: 1
+    PROPERTYID* Properties;
+    int PropertyCount;
+    PATTERNID* Patterns;
+    int PatternCount;
+    int ElementMode; // AutomationElementMode_Full: 1
+};
+
+struct Api {
+    HRESULT(WINAPI* NodeFromHandle)(HWND, Node*) = nullptr;
+    HRESULT(WINAPI* GetPropertyValue)(Node, PROPERTYID, VARIANT*) = nullptr;
+    HRESULT(WINAPI* Navigate)(Node, NavigateDirection, Condition*, CacheRequest*, SAFEARRAY**, BSTR*) = nullptr;
+    HRESULT(WINAPI* NodeFromVariant)(VARIANT*, Node*) = nullptr;
+    Api() {
+        HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
+        Get(m, "UiaNodeFromHandle", NodeFromHandle);
+        Get(m, "UiaGetPropertyValue", GetPropertyValue);
+        Get(m, "UiaNavigate", Navigate);
+        Get(m, "UiaHUiaNodeFromVariant", NodeFromVariant);
+    }
+    bool Ok() const { return NodeFromHandle && GetPropertyValue && Navigate && NodeFromVariant; }
+    template <class F>
+    static void Get(HMODULE m, const char* name, F& fn) {
+        fn = m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+    }
+};
+
+const Api& Uia() {
+    static const Api api;
+    return api;
+}
+
+// The element in that direction, or null. The node lives in the requested
+// data, which is kept for the probe's short life.
+Node Navigate(Node from, NavigateDirection dir) {
+    if (!from) return nullptr;
+    Condition all{0};
+    CacheRequest request{&all, 1, nullptr, 0, nullptr, 0, 1};
+    SAFEARRAY* data = nullptr;
+    BSTR tree = nullptr;
+    if (Uia().Navigate(from, dir, &all, &request, &data, &tree) != S_OK || !data) return nullptr;
+    SysFreeString(tree);
+    LONG index[2] = {0, 0};
+    VARIANT v;
+    VariantInit(&v);
+    if (SafeArrayGetElement(data, index, &v) != S_OK) return nullptr;
+    Node node = nullptr;
+    Uia().NodeFromVariant(&v, &node);
+    return node;
+}
+
+std::wstring Text(Node n, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    std::wstring s = L"(none)";
+    if (n && Uia().GetPropertyValue(n, id, &v) == S_OK && v.vt == VT_BSTR) s.assign(v.bstrVal, SysStringLen(v.bstrVal));
+    VariantClear(&v);
+    return s;
+}
+
+long Number(Node n, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    long result = -1;
+    if (n && Uia().GetPropertyValue(n, id, &v) == S_OK) {
+        if (v.vt == VT_I4) result = v.lVal;
+        if (v.vt == VT_BOOL) result = v.boolVal == VARIANT_TRUE;
+    }
+    VariantClear(&v);
+    return result;
+}
+
+} // namespace uiac
+
+constexpr long kDataGrid = 50028, kDataItem = 50029, kHeader = 50034, kHeaderItem = 50035;
+
+// One element: its control type and, when given, its name.
+void ExpectElement(uiac::Node n, const std::string& what, long type, const wchar_t* name = nullptr) {
+    if (!n) {
+        Fail("no element for " + what);
+        return;
+    }
+    const long got = uiac::Number(n, UIA_ControlTypePropertyId);
+    Expect(got == type, what + " has control type " + std::to_string(got) + ", not " + std::to_string(type));
+    if (name)
+        Expect(uiac::Text(n, UIA_NamePropertyId) == name,
+               what + " is named '" + Utf8(uiac::Text(n, UIA_NamePropertyId)) + "'");
+}
+
+int UiaGrid(const std::wstring& title, const std::wstring& text) {
+    if (!uiac::Uia().Ok()) {
+        Fail("uiautomationcore.dll lacks the node functions");
+        return 1;
+    }
+    uiac::Node grid = nullptr;
+    HWND h = FindPart(title, L"TVeltraGrid");
+    if (!h || uiac::Uia().NodeFromHandle(h, &grid) != S_OK || !grid) {
+        Fail("no UI Automation node for the grid");
+        return 1;
+    }
+    ExpectElement(grid, "the grid", kDataGrid, L"VeltraGrid");
+    Expect(uiac::Text(grid, UIA_AutomationIdPropertyId) == L"VeltraGrid", "the grid's automation id is wrong");
+    Expect(uiac::Number(grid, UIA_IsKeyboardFocusablePropertyId) == 1, "the grid is not focusable");
+    // Its editor has the focus.
+    Expect(uiac::Number(grid, UIA_HasKeyboardFocusPropertyId) == 0, "the grid claims the keyboard focus");
+
+    uiac::Node header = uiac::Navigate(grid, NavigateDirection_FirstChild);
+    ExpectElement(header, "the grid's first child", kHeader);
+    uiac::Node first = uiac::Navigate(header, NavigateDirection_FirstChild);
+    ExpectElement(first, "the header's first child", kHeaderItem, L"esSimple");
+    ExpectElement(uiac::Navigate(first, NavigateDirection_NextSibling), "the second title", kHeaderItem, L"esEllipsis");
+    ExpectElement(uiac::Navigate(first, NavigateDirection_Parent), "a title's parent", kHeader);
+    uiac::Node cell = uiac::Navigate(header, NavigateDirection_NextSibling);
+    ExpectElement(cell, "the cell after the header", kDataItem, text.c_str());
+    Expect(uiac::Number(cell, UIA_IsKeyboardFocusablePropertyId) == 1, "cell (0, 1) is not focusable");
+    Expect(uiac::Number(cell, UIA_HasKeyboardFocusPropertyId) == 0, "cell (0, 1) claims its editor's focus");
+    ExpectElement(uiac::Navigate(cell, NavigateDirection_NextSibling), "cell (1, 1)", kDataItem);
+    ExpectElement(uiac::Navigate(cell, NavigateDirection_PreviousSibling), "before cell (0, 1)", kHeader);
+    ExpectElement(uiac::Navigate(cell, NavigateDirection_Parent), "cell (0, 1)'s parent", kDataGrid, L"VeltraGrid");
+    ExpectElement(uiac::Navigate(grid, NavigateDirection_LastChild), "the grid's last child", kDataItem);
+    return g_failures ? 1 : 0;
+}
+
 Acc Editor(const std::wstring& title) { return FromWindow(FindPart(title, L"TVeltraGridInplaceEdit")); }
 
 int EditorInfo(const std::wstring& title) {
@@ -341,6 +484,8 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (command == "grid" && argc >= 4)
         rc = Grid(arg, Wide(argv[3]));
+    else if (command == "uia" && argc >= 4)
+        rc = UiaGrid(arg, Wide(argv[3]));
     else if (command == "editor")
         rc = EditorInfo(arg);
     else if (command == "press")
