@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,11 @@ struct TRaised {
     Ids Element;
     bool operator==(const TRaised&) const = default;
 };
+void PrintTo(const TRaised& r, std::ostream* os) {
+    *os << "event " << r.Event << " on {";
+    for (int id : r.Element) *os << " " << id;
+    *os << " }";
+}
 std::vector<TRaised> gRaised;
 void Record(IRawElementProviderSimple* e, EVENTID id) { gRaised.push_back({id, RuntimeId(e)}); }
 
@@ -406,6 +413,45 @@ TEST_F(OrtavoGridUia, SelectionAndFocusFollowTheCurrentCell) {
     EXPECT_EQ(RuntimeId(Keep(focused)), CellId(2, 4));
     EXPECT_EQ(Number(Cell(2, 4), UIA_HasKeyboardFocusPropertyId), 1);
     EXPECT_EQ(Number(cell, UIA_HasKeyboardFocusPropertyId), 0);
+}
+
+// The other changes a client hears of: a program's text (the cell's value
+// and name), the cells moving (the current cell's bounds), the selection
+// changing past what a client reads cell by cell (invalidated), rows added
+// (the root's children; the core does not pass it on under Wine).
+TEST_F(OrtavoGridUia, ChangesAreRaisedOnTheirElements) {
+    const Ids rootId{};
+    const TRaised value{UIA_AutomationPropertyChangedEventId, CellId(3, 2)};
+    const TRaised moved{UIA_AutomationPropertyChangedEventId, CellId(0, 1)};
+    struct Case {
+        const char* What;
+        std::function<void()> Do;
+        std::vector<TRaised> Raised;
+    };
+    const Case cases[] = {
+        {"a program sets a text", [&] { grid->SetCells(3, 2, u"01.02.2024"); }, {value}},
+        {"the same text again", [&] { grid->SetCells(3, 2, u"01.02.2024"); }, {}},
+        {"a column widens", [&] { grid->SetColWidths(0, 90); }, {moved}},
+        {"rows are added", [&] { grid->SetRowCount(60); }, {{UIA_StructureChangedEventId, rootId}, moved}},
+        {"Shift+Ctrl+End", [&] { PressKey(nullptr, VK_END, Mod::Shift | Mod::Ctrl); },
+         {{UIA_Selection_InvalidatedEventId, rootId}, moved}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        gRaised.clear();
+        c.Do();
+        PumpUntilIdle();
+        // Neither the order within one change nor a repeat (a change that
+        // shows a scroll bar lays the cells out twice) is part of the
+        // contract.
+        auto sorted = [](std::vector<TRaised> v) {
+            auto key = [](const TRaised& r) { return std::tie(r.Event, r.Element); };
+            std::sort(v.begin(), v.end(), [&](const TRaised& a, const TRaised& b) { return key(a) < key(b); });
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+            return v;
+        };
+        EXPECT_EQ(sorted(gRaised), sorted(c.Raised));
+    }
 }
 
 // A client keeps a cell, its patterns and the grid's: when the cell's row
