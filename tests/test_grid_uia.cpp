@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "griddemo/Main.h"
-#include "tests/support/WinTest.h"
+#include "tests/OrtavoForm.h"
 #include "vcl/UiaElement.h"
 
 namespace {
@@ -58,13 +57,10 @@ void PrintTo(const TRaised& r, std::ostream* os) {
 std::vector<TRaised> gRaised;
 void Record(IRawElementProviderSimple* e, EVENTID id) { gRaised.push_back({id, RuntimeId(e)}); }
 
-class OrtavoGridUia : public testing::Test {
+class OrtavoGridUia : public OrtavoForm {
 protected:
     void SetUp() override {
-        savedSettings = FormatSettings;
-        FormatSettings = DefaultFormatSettings();
-        form = new TfrmMain(nullptr);
-        form->InitializeForm();
+        OrtavoForm::SetUp();
         form->Show();
         PumpUntilIdle();
         SetForegroundWindow(form->Handle());
@@ -78,10 +74,8 @@ protected:
     }
     void TearDown() override {
         uia::SetEventObserver(nullptr);
-        delete form;
-        PumpUntilIdle();
+        OrtavoForm::TearDown();
         for (IUnknown* u : held) u->Release();
-        FormatSettings = savedSettings;
     }
 
     // Released at the end of the test, after the form.
@@ -164,11 +158,9 @@ protected:
         return same;
     }
 
-    TfrmMain* form = nullptr;
     TVeltraGrid* grid = nullptr;
     IRawElementProviderSimple* root = nullptr;
     std::vector<IUnknown*> held;
-    TFormatSettings savedSettings;
 };
 
 const char16_t* const kHeaders[] = {u"esSimple",  u"esEllipsis", u"esPickList", u"fkDate",

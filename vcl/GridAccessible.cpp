@@ -18,6 +18,7 @@
 #include <new>
 
 #include "vcl/Accessible.h"
+#include "vcl/ComObject.h"
 #include "vcl/Grids.h"
 
 namespace {
@@ -44,66 +45,48 @@ TCustomGrid* GridOf(const TAccessibleObject& o) { return static_cast<TCustomGrid
 
 // The selected cells' ids, for get_accSelection of a selection of more than
 // one cell: taken when asked, so the enumeration holds nothing of the grid.
-class TCellIdEnum : public IEnumVARIANT {
+class TCellIdEnum : public TComObject<IEnumVARIANT> {
 public:
-    TCellIdEnum(const TCustomGrid& g, const TGridRect& r)
-        : FRect(r), FCols(g.ColCount()), FRows(g.RowCount()), FCount(GridCellCount(r)) {}
+    // Numbered for the grid's size when asked.
+    struct TCells {
+        TGridRect Rect;
+        int Cols, Rows;
+        long long Next = 0;
+    };
+    explicit TCellIdEnum(const TCells& cells) : FCells(cells) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumVARIANT)) {
-            *out = static_cast<IEnumVARIANT*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefCount)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = InterlockedDecrement(&FRefCount);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
         if (!out && count) return E_POINTER;
+        const long long total = GridCellCount(FCells.Rect);
+        const int width = FCells.Rect.Right - FCells.Rect.Left + 1;
         ULONG n = 0;
-        for (; n < count && FNext < FCount; ++n, ++FNext) {
-            const int width = FRect.Right - FRect.Left + 1;
-            const int col = FRect.Left + static_cast<int>(FNext % width);
-            const int row = FRect.Top + static_cast<int>(FNext / width);
+        for (; n < count && FCells.Next < total; ++n, ++FCells.Next) {
+            const int col = FCells.Rect.Left + static_cast<int>(FCells.Next % width);
+            const int row = FCells.Rect.Top + static_cast<int>(FCells.Next / width);
             VariantInit(&out[n]);
             out[n].vt = VT_I4;
-            out[n].lVal = Id(col, row);
+            out[n].lVal = CellChildId(FCells.Cols, FCells.Rows, col, row);
         }
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-        FNext = std::min(FCount, FNext + static_cast<long long>(count));
-        return FNext < FCount ? S_OK : S_FALSE;
+        const long long total = GridCellCount(FCells.Rect);
+        FCells.Next = std::min(total, FCells.Next + static_cast<long long>(count));
+        return FCells.Next < total ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
-        FNext = 0;
+        FCells.Next = 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
         if (!out) return E_POINTER;
-        auto* copy = new (std::nothrow) TCellIdEnum(*this);
-        *out = copy;
-        return copy ? S_OK : E_OUTOFMEMORY;
+        *out = new (std::nothrow) TCellIdEnum(FCells);
+        return *out ? S_OK : E_OUTOFMEMORY;
     }
 
 private:
-    TCellIdEnum(const TCellIdEnum& o)
-        : FRect(o.FRect), FCols(o.FCols), FRows(o.FRows), FCount(o.FCount), FNext(o.FNext) {}
-    virtual ~TCellIdEnum() = default;
-    // Numbered for the grid's size when asked.
-    LONG Id(int col, int row) const { return CellChildId(FCols, FRows, col, row); }
-    LONG FRefCount = 1;
-    TGridRect FRect;
-    int FCols, FRows;
-    long long FCount, FNext = 0;
+    TCells FCells;
 };
 
 class TGridCellAccessible;
@@ -271,7 +254,7 @@ HRESULT TGridAccessible::Selection(VARIANT* out) {
         return S_OK;
     }
     out->vt = VT_UNKNOWN;
-    out->punkVal = new TCellIdEnum(*g, sel);
+    out->punkVal = new TCellIdEnum({sel, g->ColCount(), g->RowCount()});
     return S_OK;
 }
 

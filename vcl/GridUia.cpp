@@ -27,10 +27,9 @@ bool HasBody(const TCustomGrid& g) { return g.RowCount() > g.FixedRows() && g.Co
 
 IUnknown* Unknown(TUiaElement* e) { return static_cast<IRawElementProviderSimple*>(e); }
 
-HRESULT ReturnSimple(TUiaElement* e, IRawElementProviderSimple** out) {
-    *out = static_cast<IRawElementProviderSimple*>(e);
-    return S_OK;
-}
+// The `none` of Answer's out parameters.
+constexpr SAFEARRAY* NoArray() { return nullptr; }
+constexpr IRawElementProviderSimple* NoElement() { return nullptr; }
 
 TUiaElement* NewCell(TUiaElement* root, int col, int row);
 TUiaElement* NewHeader(TUiaElement* root);
@@ -48,93 +47,92 @@ SAFEARRAY* CellArray(TUiaElement* root, const TCustomGrid& g, int left, int top,
 
 // ---------------------------------------------------------------- the root's patterns
 
-class TGridPattern : public TUiaObject<IGridProvider> {
+// A pattern object of the grid's elements.
+template <class Interface>
+class TGridObject : public TUiaObject<Interface> {
 public:
-    using TUiaObject::TUiaObject;
+    using TUiaObject<Interface>::TUiaObject;
+
+protected:
+    TCustomGrid& Grid() const { return *GridOf(*this->Element()); }
+    // An out parameter: E_POINTER without one; else `none` until value()
+    // answers it, which it does only while the element is there.
+    template <class T, class F>
+    HRESULT Answer(T* out, T none, F value) const {
+        if (!out) return E_POINTER;
+        *out = none;
+        return this->Guarded([&] {
+            *out = value();
+            return S_OK;
+        });
+    }
+    // The grid's root element, as a new reference.
+    IRawElementProviderSimple* RootElement() const {
+        TUiaElement* root = this->Element()->Root();
+        root->AddRef();
+        return static_cast<IRawElementProviderSimple*>(root);
+    }
+};
+
+class TGridPattern : public TGridObject<IGridProvider> {
+public:
+    using TGridObject::TGridObject;
     HRESULT STDMETHODCALLTYPE GetItem(int row, int column, IRawElementProviderSimple** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
         return Guarded([&] {
-            TCustomGrid* g = GridOf(*Element());
-            const int col = g->FixedCols() + column, r = g->FixedRows() + row;
-            if (row < 0 || column < 0 || col >= g->ColCount() || r >= g->RowCount()) return E_INVALIDARG;
-            return ReturnSimple(NewCell(Element(), col, r), out);
+            const int col = Grid().FixedCols() + column, r = Grid().FixedRows() + row;
+            if (row < 0 || column < 0 || col >= Grid().ColCount() || r >= Grid().RowCount()) return E_INVALIDARG;
+            *out = static_cast<IRawElementProviderSimple*>(NewCell(Element(), col, r));
+            return S_OK;
         });
     }
     HRESULT STDMETHODCALLTYPE get_RowCount(int* out) override {
-        if (!out) return E_POINTER;
-        *out = 0;
-        return Guarded([&] {
-            *out = std::max(0, GridOf(*Element())->RowCount() - GridOf(*Element())->FixedRows());
-            return S_OK;
-        });
+        return Answer(out, 0, [this] { return std::max(0, Grid().RowCount() - Grid().FixedRows()); });
     }
     HRESULT STDMETHODCALLTYPE get_ColumnCount(int* out) override {
-        if (!out) return E_POINTER;
-        *out = 0;
-        return Guarded([&] {
-            *out = std::max(0, GridOf(*Element())->ColCount() - GridOf(*Element())->FixedCols());
-            return S_OK;
-        });
+        return Answer(out, 0, [this] { return std::max(0, Grid().ColCount() - Grid().FixedCols()); });
     }
 };
 
 // Row headers: the fixed columns' cells of the other rows; column headers:
 // the fixed rows' cells of the other columns.
-class TTablePattern : public TUiaObject<ITableProvider> {
+class TTablePattern : public TGridObject<ITableProvider> {
 public:
-    using TUiaObject::TUiaObject;
+    using TGridObject::TGridObject;
     HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            const TCustomGrid& g = *GridOf(*Element());
-            *out = CellArray(Element(), g, 0, g.FixedRows(), g.FixedCols() - 1, g.RowCount() - 1);
-            return S_OK;
+        return Answer(out, NoArray(), [this] {
+            const TCustomGrid& g = Grid();
+            return CellArray(Element(), g, 0, g.FixedRows(), g.FixedCols() - 1, g.RowCount() - 1);
         });
     }
     HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            const TCustomGrid& g = *GridOf(*Element());
-            *out = CellArray(Element(), g, g.FixedCols(), 0, g.ColCount() - 1, g.FixedRows() - 1);
-            return S_OK;
+        return Answer(out, NoArray(), [this] {
+            const TCustomGrid& g = Grid();
+            return CellArray(Element(), g, g.FixedCols(), 0, g.ColCount() - 1, g.FixedRows() - 1);
         });
     }
     HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(enum RowOrColumnMajor* out) override {
-        if (!out) return E_POINTER;
-        *out = RowOrColumnMajor_RowMajor;
-        return Guarded([] { return S_OK; });
+        return Answer(out, RowOrColumnMajor_RowMajor, [] { return RowOrColumnMajor_RowMajor; });
     }
 };
 
 // The selection is the grid's one rectangle of cells, never empty.
-class TSelectionPattern : public TUiaObject<ISelectionProvider> {
+class TSelectionPattern : public TGridObject<ISelectionProvider> {
 public:
-    using TUiaObject::TUiaObject;
+    using TGridObject::TGridObject;
     HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            const TCustomGrid& g = *GridOf(*Element());
-            const TGridRect s = g.Selection();
-            *out = CellArray(Element(), g, s.Left, s.Top, s.Right, s.Bottom);
-            return S_OK;
+        return Answer(out, NoArray(), [this] {
+            const TGridRect s = Grid().Selection();
+            return CellArray(Element(), Grid(), s.Left, s.Top, s.Right, s.Bottom);
         });
     }
     HRESULT STDMETHODCALLTYPE get_CanSelectMultiple(BOOL* out) override {
-        if (!out) return E_POINTER;
-        *out = FALSE;
-        return Guarded([&] {
-            *out = (GridOf(*Element())->Options() & (goRangeSelect | goRowSelect)) != 0;
-            return S_OK;
-        });
+        return Answer(out, BOOL(FALSE),
+                      [this] { return BOOL((Grid().Options() & (goRangeSelect | goRowSelect)) != 0); });
     }
     HRESULT STDMETHODCALLTYPE get_IsSelectionRequired(BOOL* out) override {
-        if (!out) return E_POINTER;
-        *out = TRUE;
-        return Guarded([] { return S_OK; });
+        return Answer(out, BOOL(TRUE), [] { return BOOL(TRUE); });
     }
 };
 
@@ -293,50 +291,33 @@ TUiaElement* TGridCell::NavigateTo(NavigateDirection dir) {
     }
 }
 
-// A pattern of a cell: TUiaObject over the cell's element.
+// A pattern of a cell.
 template <class Interface>
-class TCellPattern : public TUiaObject<Interface> {
+class TCellPattern : public TGridObject<Interface> {
 public:
-    using TUiaObject<Interface>::TUiaObject;
+    using TGridObject<Interface>::TGridObject;
 
 protected:
     TGridCell& Cell() const { return *static_cast<TGridCell*>(this->Element()); }
-    TCustomGrid& Grid() const { return Cell().Grid(); }
 };
 
 class TGridItemPattern : public TCellPattern<IGridItemProvider> {
 public:
     using TCellPattern::TCellPattern;
     HRESULT STDMETHODCALLTYPE get_Row(int* out) override {
-        return Number(out, [this] { return Cell().Row() - Grid().FixedRows(); });
+        return Answer(out, 0, [this] { return Cell().Row() - Grid().FixedRows(); });
     }
     HRESULT STDMETHODCALLTYPE get_Column(int* out) override {
-        return Number(out, [this] { return Cell().Col() - Grid().FixedCols(); });
+        return Answer(out, 0, [this] { return Cell().Col() - Grid().FixedCols(); });
     }
     HRESULT STDMETHODCALLTYPE get_RowSpan(int* out) override {
-        return Number(out, [] { return 1; });
+        return Answer(out, 0, [] { return 1; });
     }
     HRESULT STDMETHODCALLTYPE get_ColumnSpan(int* out) override {
-        return Number(out, [] { return 1; });
+        return Answer(out, 0, [] { return 1; });
     }
     HRESULT STDMETHODCALLTYPE get_ContainingGrid(IRawElementProviderSimple** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            Cell().Root()->AddRef();
-            return ReturnSimple(Cell().Root(), out);
-        });
-    }
-
-private:
-    template <class F>
-    HRESULT Number(int* out, F value) {
-        if (!out) return E_POINTER;
-        *out = 0;
-        return Guarded([&] {
-            *out = value();
-            return S_OK;
-        });
+        return Answer(out, NoElement(), [this] { return RootElement(); });
     }
 };
 
@@ -344,19 +325,13 @@ class TTableItemPattern : public TCellPattern<ITableItemProvider> {
 public:
     using TCellPattern::TCellPattern;
     HRESULT STDMETHODCALLTYPE GetRowHeaderItems(SAFEARRAY** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            *out = CellArray(Cell().Root(), Grid(), 0, Cell().Row(), Grid().FixedCols() - 1, Cell().Row());
-            return S_OK;
+        return Answer(out, NoArray(), [this] {
+            return CellArray(Element()->Root(), Grid(), 0, Cell().Row(), Grid().FixedCols() - 1, Cell().Row());
         });
     }
     HRESULT STDMETHODCALLTYPE GetColumnHeaderItems(SAFEARRAY** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            *out = CellArray(Cell().Root(), Grid(), Cell().Col(), 0, Cell().Col(), Grid().FixedRows() - 1);
-            return S_OK;
+        return Answer(out, NoArray(), [this] {
+            return CellArray(Element()->Root(), Grid(), Cell().Col(), 0, Cell().Col(), Grid().FixedRows() - 1);
         });
     }
 };
@@ -369,7 +344,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override {
         if (!value) return E_POINTER;
         return Guarded([&] {
-            TUiaElement* cell = &Cell();
+            TUiaElement* cell = Element();
             const bool set = Grid().AccessibleSetText(Cell().Col(), Cell().Row(), FromW(value));
             // The grid's handlers may have freed it.
             if (!cell->Connected()) return UIA_E_ELEMENTNOTAVAILABLE;
@@ -386,12 +361,7 @@ public:
         });
     }
     HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* out) override {
-        if (!out) return E_POINTER;
-        *out = TRUE;
-        return Guarded([&] {
-            *out = Grid().AccessibleReadOnly(Cell().Col(), Cell().Row());
-            return S_OK;
-        });
+        return Answer(out, BOOL(TRUE), [this] { return BOOL(Grid().AccessibleReadOnly(Cell().Col(), Cell().Row())); });
     }
 };
 
@@ -403,7 +373,7 @@ public:
     using TCellPattern::TCellPattern;
     HRESULT STDMETHODCALLTYPE Select() override {
         return Guarded([&] {
-            TUiaElement* cell = &Cell();
+            TUiaElement* cell = Element();
             const bool selected = Grid().AccessibleSelect(Cell().Col(), Cell().Row(), false, false);
             if (!cell->Connected()) return UIA_E_ELEMENTNOTAVAILABLE;
             return selected ? S_OK : UIA_E_INVALIDOPERATION;
@@ -416,20 +386,10 @@ public:
         return Guarded([&] { return Selected() ? UIA_E_INVALIDOPERATION : S_OK; });
     }
     HRESULT STDMETHODCALLTYPE get_IsSelected(BOOL* out) override {
-        if (!out) return E_POINTER;
-        *out = FALSE;
-        return Guarded([&] {
-            *out = Selected();
-            return S_OK;
-        });
+        return Answer(out, BOOL(FALSE), [this] { return BOOL(Selected()); });
     }
     HRESULT STDMETHODCALLTYPE get_SelectionContainer(IRawElementProviderSimple** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return Guarded([&] {
-            Cell().Root()->AddRef();
-            return ReturnSimple(Cell().Root(), out);
-        });
+        return Answer(out, NoElement(), [this] { return RootElement(); });
     }
 
 private:

@@ -25,6 +25,7 @@
 #include <new>
 #include <vector>
 
+#include "vcl/ComObject.h"
 #include "vcl/UiaCore.h"
 #include "vcl/core/System.h"
 
@@ -154,40 +155,20 @@ private:
 // range): one interface, a reference to the element, and its methods run
 // through Guarded so they stop answering when the element's control goes.
 template <class Interface>
-class TUiaObject : public Interface {
+class TUiaObject : public TComObject<Interface> {
 public:
     explicit TUiaObject(TUiaElement* element) : FElement(element) { FElement->AddRef(); }
-    TUiaObject(const TUiaObject&) = delete;
-    TUiaObject& operator=(const TUiaObject&) = delete;
 
     TUiaElement* Element() const { return FElement; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, __uuidof(Interface))) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefCount)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = InterlockedDecrement(&FRefCount);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
-
 protected:
-    virtual ~TUiaObject() { FElement->Release(); }
+    ~TUiaObject() override { FElement->Release(); }
     template <class F>
     HRESULT Guarded(F&& call) const noexcept {
         return FElement->Guarded(static_cast<F&&>(call));
     }
 
 private:
-    LONG FRefCount = 1;
     TUiaElement* FElement;
 };
 
