@@ -338,6 +338,24 @@ TEST_F(OrtavoGridUia, SettingACellsValueGoesThroughTheEditor) {
     }
     EXPECT_EQ(grid->Col(), 1) << "the refused cell did not become current";
     EXPECT_EQ(grid->Row(), 2);
+
+    // Without an editor always shown, the editor opens for the text and
+    // closes again, as Enter closes it; a refused text leaves it closed
+    // without a commit.
+    grid->SetOptions(grid->Options() & ~goAlwaysShowEditor);
+    grid->HideEditor();
+    PumpUntilIdle();
+    for (const Case& c : {Case{0, 4, L"closed", S_OK, u"closed"}, Case{1, 4, L"x", UIA_E_ELEMENTNOTENABLED, u""}}) {
+        SCOPED_TRACE(std::to_string(c.Col) + "," + std::to_string(c.Row) + " with the editor closed");
+        commits.clear();
+        EXPECT_EQ(Pattern<IValueProvider>(Cell(c.Col, c.Row), UIA_ValuePatternId)->SetValue(c.Value), c.Result);
+        PumpUntilIdle();
+        EXPECT_EQ(grid->Cells(c.Col, c.Row), c.Stored);
+        EXPECT_EQ(commits.size(), c.Result == S_OK ? 1u : 0u);
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_FALSE(grid->InplaceEditor()->Visible());
+        EXPECT_EQ(GetFocus(), grid->Handle());
+    }
 }
 
 // Selecting a cell makes it current; the selection is the grid's rectangle,

@@ -539,11 +539,15 @@ bool TCustomGrid::AccessibleSetText(int ACol, int ARow, const String& Value) {
     TComponentGuard alive(this);
     if (!AccessibleSelect(ACol, ARow, true, false)) return false;
     const bool wasOpen = EditorShowing();
-    if (!wasOpen) ShowEditor();
-    if (!alive || !EditorShowing() || !(FInplaceCell == TGridCoord{ACol, ARow})) return false;
     const bool closeAfter = !wasOpen && !FModel.Has(goAlwaysShowEditor);
-    if (AccessibleReadOnly(ACol, ARow)) {
-        if (closeAfter) HideEditor();
+    if (!wasOpen) ShowEditor();
+    if (!alive) return false;
+    if (!EditorShowing() || !(FInplaceCell == TGridCoord{ACol, ARow}) || AccessibleReadOnly(ACol, ARow)) {
+        // Back as it was: nothing typed, nothing to commit.
+        if (closeAfter) {
+            FEditorMode = false;
+            HideEdit(false);
+        }
         return false;
     }
     const String before = CellText(ACol, ARow);
