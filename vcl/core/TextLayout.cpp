@@ -6,9 +6,6 @@
 
 namespace {
 
-// Lines shorter than this are wrapped afresh whenever they are asked about
-// (a few thousand additions); longer ones keep their rows.
-constexpr int kKeepFrom = 4096;
 // How many long lines keep their rows at once.
 constexpr size_t kKeptLines = 8;
 
@@ -232,6 +229,16 @@ TTextLayout::TRow TTextLayout::LastRow(int line) {
 
 int TTextLayout::RowCount(int line) { return static_cast<int>(Rows(line, -1).Starts.size()); }
 
+int TTextLayout::RowsKnownTo(int line) const {
+    const int length = FText.LineLength(line);
+    if (length < kKeepFrom || FWrapWidth <= 0) return length;
+    for (const auto& kept : FKept)
+        if (kept->Line == line) return kept->Complete ? length : kept->Starts.back();
+    return 0;
+}
+
+int TTextLayout::RowEndFrom(int from) { return WrapRow(from, FText.LineEnd(FText.LineFromPos(from))); }
+
 bool TTextLayout::NextRow(TRow& row) {
     if (row.End < FText.LineEnd(row.Line)) {
         const int rel = row.End - FText.LineStart(row.Line);
@@ -297,30 +304,34 @@ const TShapedText* TTextLayout::Shaped(const TRow& row) {
 }
 
 int TTextLayout::NextCaretStop(int pos) {
-    const int end = FText.LineEnd(FText.LineFromPos(pos));
-    if (pos >= end) return pos;
-    TRow row = RowAt(pos);
+    if (pos >= FText.LineEnd(FText.LineFromPos(pos))) return pos;
+    return NextCaretStop(RowAt(pos), pos);
+}
+
+int TTextLayout::PrevCaretStop(int pos) {
+    if (pos <= FText.LineStart(FText.LineFromPos(pos))) return pos;
+    return PrevCaretStop(RowAt(pos - 1), pos);
+}
+
+int TTextLayout::NextCaretStop(const TRow& row, int pos) {
     if (const TShapedText* s = Shaped(row)) {
         int p = pos + 1;
         while (p < row.End && !IsStop(*s, row.Start, p - row.Start)) ++p;
         return p;
     }
     int units = 1;
-    CodePointAt(FText, pos, end, units);
+    CodePointAt(FText, pos, FText.LineEnd(row.Line), units);
     return pos + units;
 }
 
-int TTextLayout::PrevCaretStop(int pos) {
-    const int start = FText.LineStart(FText.LineFromPos(pos));
-    if (pos <= start) return pos;
-    TRow row = RowAt(pos - 1);
+int TTextLayout::PrevCaretStop(const TRow& row, int pos) {
     if (const TShapedText* s = Shaped(row)) {
         int p = pos - 1;
         while (p > row.Start && !IsStop(*s, row.Start, p - row.Start)) --p;
         return p;
     }
     int p = pos - 1;
-    if (p > start && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
+    if (p > FText.LineStart(row.Line) && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
     return p;
 }
 

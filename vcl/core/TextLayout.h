@@ -140,6 +140,10 @@ public:
     // the caller's business (pos stays within its line).
     int NextCaretStop(int pos);
     int PrevCaretStop(int pos);
+    // The same within a given row of pos's line: pos in [row.Start,
+    // row.End) for the next stop, in (row.Start, row.End] for the previous.
+    int NextCaretStop(const TRow& row, int pos);
+    int PrevCaretStop(const TRow& row, int pos);
 
     // The row that shows pos. A position where a line wraps starts the next
     // row, unless `atRowEnd` asks for the end of the row before it (the
@@ -152,6 +156,17 @@ public:
     bool NextRow(TRow& row);
     bool PrevRow(TRow& row);
     int RowCount(int line);
+    // How far into the line (units from its start) its rows are known
+    // without wrapping it again: all of a line the layout wraps whole when
+    // asked (no wrapping, or shorter than kKeepFrom units), the start of the
+    // last row kept for a long line, 0 for a long line not kept.
+    int RowsKnownTo(int line) const;
+    // Where a row that starts at `from` ends under the layout's rules (the
+    // next row's start, or the line's end); nothing is kept.
+    int RowEndFrom(int from);
+    // Lines shorter than this are wrapped afresh whenever they are asked
+    // about (a few thousand additions); longer ones keep their rows.
+    static constexpr int kKeepFrom = 4096;
 
     // x of the boundary before pos, pixels from the row's start (pos in
     // [row.Start, row.End]).
