@@ -21,8 +21,8 @@
 // action is posted to the control's window and runs after the client's call
 // has returned, so a handler that shows a modal box never holds the client.
 //
-// A future UI Automation provider sits beside the root object: it would be
-// made, reference counted and disconnected the same way.
+// The control's UI Automation element (vcl/UiaElement.h) sits beside the
+// root object: made, reference counted and disconnected the same way.
 #pragma once
 
 #include <windows.h>

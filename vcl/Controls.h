@@ -32,6 +32,7 @@
 class TWinControl;
 class TCustomForm;
 class TAccessibleObject;
+class TUiaElement;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -314,6 +315,11 @@ public:
     // control goes, which disconnects it. Null for a control that leaves the
     // answer to its native class or the system's proxy.
     TAccessibleObject* AccessibleObject();
+    // The UI Automation element of the window (vcl/UiaElement.h): made by
+    // CreateUiaElement on the first request, held and disconnected like the
+    // accessible object. Null for a control that leaves UI Automation to
+    // the system's proxies.
+    TUiaElement* UiaElement();
 
 protected:
     virtual void CreateParams(TCreateParams& params);
@@ -325,6 +331,9 @@ protected:
     void CreateSubClass(TCreateParams& params, const wchar_t* nativeClass);
     // The accessible object of the control's kind (a new reference), or null.
     virtual TAccessibleObject* CreateAccessible() { return nullptr; }
+    // The root UI Automation element of the control's kind (a new
+    // reference), or null.
+    virtual TUiaElement* CreateUiaElement() { return nullptr; }
     // Tells assistive tools that the control's value changed, once changes
     // have paused: a load or a typing run makes one event.
     void AccessibleValueChanged();
@@ -363,6 +372,7 @@ protected:
     virtual void WMHScroll(TMessage& m);
     virtual void WMVScroll(TMessage& m);
     // OBJID_CLIENT: the accessible object, when the control has one;
+    // UiaRootObjectId: the UI Automation element, when it has one;
     // OBJID_QUERYCLASSNAMEIDX: for a renamed native class, the index the
     // system's proxies know the native class by, so they serve the window
     // as that class.
@@ -412,6 +422,7 @@ protected:
 private:
     bool FAligning = false;
     TAccessibleObject* FAccessible = nullptr;
+    TUiaElement* FUiaElement = nullptr;
     LRESULT FNativeClassIndex = 0;
     void CreateHandle();
     void DestroyHandle();

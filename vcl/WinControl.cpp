@@ -8,6 +8,7 @@
 #include <map>
 
 #include "vcl/Accessible.h"
+#include "vcl/UiaElement.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 
@@ -96,6 +97,10 @@ TWinControl::~TWinControl() {
     if (TAccessibleObject* a = std::exchange(FAccessible, nullptr)) {
         a->Disconnect();
         a->Release();
+    }
+    if (TUiaElement* e = std::exchange(FUiaElement, nullptr)) {
+        e->Disconnect();
+        e->Release();
     }
 }
 

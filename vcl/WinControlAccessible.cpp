@@ -1,10 +1,11 @@
-// TWinControl's side of accessibility: answering WM_GETOBJECT, the
-// debounced value-change event and posted default actions.
+// TWinControl's side of accessibility: answering WM_GETOBJECT (MSAA and UI
+// Automation), the debounced value-change event and posted default actions.
 #include <windows.h>
 #include <objbase.h>
 
 #include "vcl/Accessible.h"
 #include "vcl/Controls.h"
+#include "vcl/UiaElement.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ TAccessibleObject* TWinControl::AccessibleObject() {
     return FAccessible;
 }
 
+TUiaElement* TWinControl::UiaElement() {
+    if (!FUiaElement && !IsDestroying()) FUiaElement = CreateUiaElement();
+    return FUiaElement;
+}
+
 void TWinControl::AccessibleValueChanged() {
     if (FHandle) SetTimer(FHandle, TIMER_ACCESSIBLEVALUE, kValueChangePauseMs, nullptr);
 }
@@ -38,6 +44,13 @@ void TWinControl::WMGetObject(TMessage& m) {
         m.Result = FNativeClassIndex;
         return;
     }
+    // UI Automation hands its element out itself, and calls it on this
+    // thread (the element asks for no COM threading).
+    if (id == UiaRootObjectId)
+        if (TUiaElement* element = UiaElement()) {
+            m.Result = uia::ReturnRawElementProvider(FHandle, m.WParam, m.LParam, element);
+            return;
+        }
     if (id == OBJID_CLIENT)
         if (TAccessibleObject* object = AccessibleObject()) {
             JoinApartment();
