@@ -155,6 +155,10 @@ check "opening a file sends the memo's value event" yes \
 memo=$(probe memo "$title")
 check "the memo's role is text" 42 "$(head -n 1 <<<"$memo")"
 check "the memo's value is the file's text" "$(tr -d '\r' <"$work/read.txt")" "$(tail -n +2 <<<"$memo")"
+# UI Automation through the node functions: no name of its own (not its
+# text), an edit, the form's name for it, focusable and focused.
+uia=$(probe uia "$title")
+check "the memo's UI Automation properties" "|50004|meText|1|1" "$(paste -sd '|' <<<"$uia")"
 
 # Keyboard alone: Tab from the memo reaches the toolbar's button (the bar's
 # window has the focus); there Enter and Space run the open action, F4 and
