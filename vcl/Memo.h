@@ -16,6 +16,7 @@
 #include "vcl/ScriptText.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/core/TextBuffer.h"
+#include "vcl/core/LayoutRows.h"
 #include "vcl/core/TextLayout.h"
 
 class TCustomMemo;
@@ -318,8 +319,10 @@ private:
         String Removed;
     };
     TUndo FUndo;
-    // The root UI Automation element once made (TWinControl holds it).
+    // The root UI Automation element once made (TWinControl holds it), and
+    // the rows its text ranges found far from the view, kept between calls.
     TUiaElement* FUiaRoot = nullptr;
+    TLayoutRows::TAnchoredRows FUiaRows;
 };
 
 class TMemo : public TCustomMemo {

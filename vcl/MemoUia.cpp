@@ -154,7 +154,7 @@ void TCustomMemo::RaiseUiaEvent(int eventId) {
 // ---------------------------------------------------------------- the view
 
 TLayoutRows TMemoUia::Rows(TCustomMemo& memo) {
-    return TLayoutRows(memo.FLayout, memo.FBuffer, memo.VisibleRows(), memo.FTopPos);
+    return TLayoutRows(memo.FLayout, memo.FBuffer, memo.VisibleRows(), memo.FTopPos, &memo.FUiaRows);
 }
 
 std::vector<RECT> TMemoUia::Rectangles(TCustomMemo& memo, int from, int to) {

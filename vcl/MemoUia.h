@@ -25,7 +25,8 @@
 // the screen.
 struct TMemoUia {
     static TCustomMemo& Memo(TUiaElement* element) { return *static_cast<TCustomMemo*>(element->Control()); }
-    // The rows of one request: the layout's, with the view's page and top row.
+    // The rows of one request: the layout's, with the view's page and top
+    // row, and the anchored rows the memo keeps.
     static TLayoutRows Rows(TCustomMemo& memo);
     // pos within the text, moved off the inside of a CR LF or surrogate pair.
     static int Clamp(const TCustomMemo& memo, int pos) { return memo.ClampPos(pos); }

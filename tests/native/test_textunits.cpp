@@ -319,6 +319,22 @@ TEST(TextUnits, RowsFarIntoALongLineCostTheDistanceMovedNotTheLine) {
     for (int start : forward) differ += !std::binary_search(rows.begin(), rows.end(), start);
     EXPECT_LE(differ, 2);
 
+    // Anchored rows kept from request to request are dropped by an edit:
+    // the rows after one inside the stretch are the edited text's.
+    TLayoutRows::TAnchoredRows kept;
+    auto rowsFrom = [&](int pos, TLayoutRows::TAnchoredRows* keep) {
+        TLayoutRows rows(f.layout, f.text, 10, 0, keep);
+        TTextUnits units(f.text, rows);
+        std::vector<int> starts{units.UnitStart(Line, pos)};
+        for (int i = 0; i < 50; ++i) starts.push_back(units.Next(Line, starts.back()));
+        return starts;
+    };
+    const int at = 2'000'000;
+    EXPECT_EQ(rowsFrom(at, &kept), rowsFrom(at, nullptr));
+    EXPECT_EQ(rowsFrom(at, &kept), rowsFrom(at, nullptr));
+    f.text.Insert(at - 100, u"a longer insertion of words ");
+    EXPECT_EQ(rowsFrom(at, &kept), rowsFrom(at, nullptr));
+
     // Once the view has been there, the rows there are the layout's.
     row = f.layout.RowAt(2'500'000);
     Fixture::TRequest r(f);

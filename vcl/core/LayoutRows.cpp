@@ -15,6 +15,7 @@ int TLayoutRows::Anchor(int lineStart, int length, long long k) const {
 }
 
 int TLayoutRows::LayoutRowsEnd(int line) {
+    if (!FLayoutRowsEnd.empty() && FLayoutRowsEnd.back().first == line) return FLayoutRowsEnd.back().second;
     for (const auto& [l, end] : FLayoutRowsEnd)
         if (l == line) return end;
     const int length = FText.LineLength(line);
@@ -40,14 +41,18 @@ TTextLayout::TRow TLayoutRows::Row(int pos) {
         row.End = std::min(row.End, lineStart + layoutEnd);
         return row;
     }
-    // The chunk holding rel (at the line's end, the last chunk). Anchors
-    // stand within kAnchorSlack past their nominal place, so it is the
-    // nominal chunk or the one before.
+    // The stretch holding rel (at the line's end, the last one): the one kept
+    // when it holds it (and the layout's rows have not come to reach it),
+    // else the nominal one or the one before (anchors stand within
+    // kAnchorSlack past their nominal place).
     const int at = rel == length ? rel - 1 : rel;
-    long long k = at / kChunk;
-    int from = Anchor(lineStart, length, k);
-    if (from > at) from = Anchor(lineStart, length, --k);
-    if (FChunk.Line != line || FChunk.From != from) {
+    const bool kept = FChunk.Revision == FLayout.Revision() && FChunk.Line == line && FChunk.From >= layoutEnd &&
+                      FChunk.From <= at && at < FChunk.To;
+    if (!kept) {
+        long long k = at / kChunk;
+        int from = Anchor(lineStart, length, k);
+        if (from > at) from = Anchor(lineStart, length, --k);
+        FChunk.Revision = FLayout.Revision();
         FChunk.Line = line;
         FChunk.From = from;
         FChunk.To = Anchor(lineStart, length, k + 1);
@@ -63,8 +68,16 @@ TTextLayout::TRow TLayoutRows::Row(int pos) {
         else
             FChunk.Starts.push_back(next);
     }
+    // The row found last, or the next, is the likely one (a request steps
+    // from row to row).
     const auto& starts = FChunk.Starts;
-    const size_t i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    auto holds = [&](size_t i) {
+        return i < starts.size() && starts[i] <= at && (i + 1 == starts.size() || at < starts[i + 1]);
+    };
+    size_t i = FChunk.Hint;
+    if (!holds(i) && !holds(++i))
+        i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    FChunk.Hint = i;
     TTextLayout::TRow row;
     row.Line = line;
     row.Index = -1; // not the layout's

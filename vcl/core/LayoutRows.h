@@ -15,6 +15,9 @@
 //
 // How far a line's rows are the layout's is fixed at the first question about
 // the line, so the rows hold still through one request even as it wraps more.
+// The anchored rows last wrapped are kept in a TAnchoredRows the view holds
+// across requests, good while the layout's revision stays the same, so
+// reading on line by line wraps each row once.
 #pragma once
 
 #include <utility>
@@ -25,14 +28,31 @@
 
 class TLayoutRows final : public TTextRows {
 public:
+    // The anchored rows of one stretch between two anchors, wrapped as far as
+    // asked: row starts from the line's start.
+    struct TAnchoredRows {
+        uint64_t Revision = 0;
+        int Line = -1;
+        int From = 0;
+        int To = 0;
+        std::vector<int> Starts;
+        bool Complete = false; // Starts holds every row up to To
+        size_t Hint = 0;       // the row found last
+    };
+
     static constexpr int kReach = 1 << 20;
     static constexpr int kChunk = 1 << 16;
     // How far past the nominal place an anchor looks for a blank to follow.
     static constexpr int kAnchorSlack = 256;
 
-    // pageRows: the rows the view shows whole; topRowStart: its top row's start.
-    TLayoutRows(TTextLayout& layout, const TTextBuffer& text, int pageRows, int topRowStart)
-        : FLayout(layout), FText(text), FPageRows(pageRows), FTop(topRowStart) {}
+    // pageRows: the rows the view shows whole; topRowStart: its top row's
+    // start; kept: where the anchored rows are kept between requests (null:
+    // for this request only).
+    TLayoutRows(TTextLayout& layout, const TTextBuffer& text, int pageRows, int topRowStart,
+                TAnchoredRows* kept = nullptr)
+        : FLayout(layout), FText(text), FPageRows(pageRows), FTop(topRowStart), FChunk(kept ? *kept : FOwnChunk) {}
+    TLayoutRows(const TLayoutRows&) = delete;
+    TLayoutRows& operator=(const TLayoutRows&) = delete;
 
     TSpan RowAt(int pos) override;
     int NextClusterStop(int pos) override;
@@ -53,12 +73,6 @@ private:
     int FPageRows;
     int FTop;
     std::vector<std::pair<int, int>> FLayoutRowsEnd; // line, units from its start
-    // The anchored rows last asked about: row starts from the line's start.
-    struct TChunk {
-        int Line = -1;
-        int From = 0;
-        int To = 0;
-        std::vector<int> Starts;
-        bool Complete = false; // Starts holds every row up to To
-    } FChunk;
+    TAnchoredRows FOwnChunk;
+    TAnchoredRows& FChunk;
 };

@@ -71,6 +71,7 @@ void TTextLayout::SetShaper(TTextShaper* shaper) {
 }
 
 void TTextLayout::Invalidate() {
+    ++FRevision;
     FShapedCache.clear();
     FKept.clear();
     FScratch = TLineRows{};
@@ -213,9 +214,18 @@ TTextLayout::TRow TTextLayout::RowAt(int pos, bool atRowEnd) {
     const int line = FText.LineFromPos(pos);
     const int rel = std::min(pos, FText.LineEnd(line)) - FText.LineStart(line);
     TLineRows& rows = Rows(line, rel);
-    // The last row starting at or before rel.
-    auto it = std::upper_bound(rows.Starts.begin(), rows.Starts.end(), rel);
-    int index = static_cast<int>(it - rows.Starts.begin()) - 1;
+    // The last row starting at or before rel: the row found last or the next
+    // one, as a caller steps from row to row, else a search (a long line
+    // keeps many).
+    const auto& starts = rows.Starts;
+    auto holds = [&](size_t i) {
+        return i < starts.size() && starts[i] <= rel && (i + 1 == starts.size() || rel < starts[i + 1]);
+    };
+    size_t found = rows.Hint;
+    if (!holds(found) && !holds(++found))
+        found = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
+    rows.Hint = found;
+    int index = static_cast<int>(found);
     if (atRowEnd && index > 0 && rows.Starts[static_cast<size_t>(index)] == rel) --index;
     return MakeRow(rows, index);
 }
@@ -415,6 +425,7 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 // The first line keeps the rows before the edit; the lines the edit
 // replaced lose theirs; the lines after it are renumbered.
 void TTextLayout::TextReplaced(const TTextChange& change) {
+    ++FRevision;
     FScratch.Line = -1;
     const int lineDelta = change.LinesAdded - change.LinesRemoved;
     const int lastOld = change.FirstLine + change.LinesRemoved;

@@ -124,6 +124,10 @@ public:
     int NextTabStop(int x) const;
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
+    // Changes whenever rows may have changed (the text, the wrapping, the
+    // tab stops, the widths, the shaper): what is kept of rows elsewhere is
+    // good while it stays the same.
+    uint64_t Revision() const { return FRevision; }
     // Lays out the rows holding characters that need shaping (see
     // TCharWidths::NeedsShaping); without one, every row takes the width
     // table. The shaper outlives the layout or is set back to null.
@@ -189,6 +193,7 @@ private:
         std::vector<int> Starts;  // row starts, relative to the line's start; Starts[0] == 0
         bool Complete = false;    // Starts holds every row of the line
         uint64_t Used = 0;        // for dropping the least recently used
+        size_t Hint = 0;          // the row RowAt found last
     };
 
     // Where the row that starts at `from` ends (the next row's start, or
@@ -225,4 +230,5 @@ private:
     std::vector<std::unique_ptr<TLineRows>> FKept;
     TLineRows FScratch;
     uint64_t FClock = 0;
+    uint64_t FRevision = 0;
 };
