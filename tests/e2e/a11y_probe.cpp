@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/UiaClient.h"
+
 namespace {
 
 int g_failures = 0;
@@ -285,31 +287,11 @@ int Memo(const std::wstring& title) {
     return 0;
 }
 
-// The client side of the node functions Wine answers (MinGW's headers
-// declare none of them; uiautomationcore.dll has no import library here).
-struct UiaClient {
-    using Node = void*;
-    HRESULT(WINAPI* NodeFromHandle)(HWND, Node*) = nullptr;
-    HRESULT(WINAPI* GetPropertyValue)(Node, int, VARIANT*) = nullptr;
-    BOOL(WINAPI* NodeRelease)(Node) = nullptr;
-
-    UiaClient() {
-        HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
-        if (!m) return;
-        NodeFromHandle =
-            reinterpret_cast<decltype(NodeFromHandle)>(reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeFromHandle")));
-        GetPropertyValue = reinterpret_cast<decltype(GetPropertyValue)>(
-            reinterpret_cast<void*>(GetProcAddress(m, "UiaGetPropertyValue")));
-        NodeRelease =
-            reinterpret_cast<decltype(NodeRelease)>(reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeRelease")));
-    }
-};
-
 int Uia(const std::wstring& title) {
     HWND memo = FindPart(title, L"TMemo");
-    UiaClient client;
-    if (!memo || !client.NodeFromHandle || !client.GetPropertyValue || !client.NodeRelease) return 1;
-    UiaClient::Node node = nullptr;
+    TUiaClient client;
+    if (!memo || !client.Usable()) return 1;
+    TUiaClient::Node node = nullptr;
     if (client.NodeFromHandle(memo, &node) != S_OK || !node) return 1;
     // Name, ControlType, AutomationId, IsKeyboardFocusable, HasKeyboardFocus.
     for (int id : {30005, 30003, 30011, 30009, 30008}) {

@@ -68,16 +68,8 @@ TTextLayout::TRow TLayoutRows::Row(int pos) {
         else
             FChunk.Starts.push_back(next);
     }
-    // The row found last, or the next, is the likely one (a request steps
-    // from row to row).
     const auto& starts = FChunk.Starts;
-    auto holds = [&](size_t i) {
-        return i < starts.size() && starts[i] <= at && (i + 1 == starts.size() || at < starts[i + 1]);
-    };
-    size_t i = FChunk.Hint;
-    if (!holds(i) && !holds(++i))
-        i = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-    FChunk.Hint = i;
+    const size_t i = TTextLayout::LastStartAtOrBefore(starts, at, FChunk.Hint);
     TTextLayout::TRow row;
     row.Line = line;
     row.Index = -1; // not the layout's

@@ -214,20 +214,18 @@ TTextLayout::TRow TTextLayout::RowAt(int pos, bool atRowEnd) {
     const int line = FText.LineFromPos(pos);
     const int rel = std::min(pos, FText.LineEnd(line)) - FText.LineStart(line);
     TLineRows& rows = Rows(line, rel);
-    // The last row starting at or before rel: the row found last or the next
-    // one, as a caller steps from row to row, else a search (a long line
-    // keeps many).
-    const auto& starts = rows.Starts;
-    auto holds = [&](size_t i) {
-        return i < starts.size() && starts[i] <= rel && (i + 1 == starts.size() || rel < starts[i + 1]);
-    };
-    size_t found = rows.Hint;
-    if (!holds(found) && !holds(++found))
-        found = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), rel) - starts.begin()) - 1;
-    rows.Hint = found;
-    int index = static_cast<int>(found);
+    int index = static_cast<int>(LastStartAtOrBefore(rows.Starts, rel, rows.Hint));
     if (atRowEnd && index > 0 && rows.Starts[static_cast<size_t>(index)] == rel) --index;
     return MakeRow(rows, index);
+}
+
+size_t TTextLayout::LastStartAtOrBefore(const std::vector<int>& starts, int x, size_t& hint) {
+    auto holds = [&](size_t i) {
+        return i < starts.size() && starts[i] <= x && (i + 1 == starts.size() || x < starts[i + 1]);
+    };
+    if (!holds(hint) && !holds(++hint))
+        hint = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), x) - starts.begin()) - 1;
+    return hint;
 }
 
 TTextLayout::TRow TTextLayout::FirstRow(int line) { return MakeRow(Rows(line, 0), 0); }

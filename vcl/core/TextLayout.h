@@ -180,6 +180,11 @@ public:
     // The row's width up to its end, blanks included.
     int RowWidth(const TRow& row) { return X(row, row.End); }
 
+    // Which of `starts` (rising, starts[0] <= x) is the last at or before x:
+    // `hint` or the one after it when either is (callers step from row to
+    // row), else a binary search. Leaves the answer in `hint`.
+    static size_t LastStartAtOrBefore(const std::vector<int>& starts, int x, size_t& hint);
+
     // The code point at pos and its length in units (2 for a surrogate pair).
     static char32_t CodePointAt(const TTextBuffer& text, int pos, int end, int& units);
     static bool IsBreakAfter(Char c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
