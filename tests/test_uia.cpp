@@ -8,30 +8,12 @@
 
 #include <vector>
 
+#include "tests/UiaClient.h"
 #include "tests/support/FormTest.h"
 #include "vcl/Controls.h"
 #include "vcl/UiaElement.h"
 
 namespace {
-
-// The client side of the node functions Wine answers (MinGW's headers have
-// no usable declarations; uiautomationcore.dll has no import library here).
-struct TUiaClient {
-    using Node = void*;
-    HRESULT(WINAPI* NodeFromHandle)(HWND, Node*) = nullptr;
-    HRESULT(WINAPI* GetPropertyValue)(Node, PROPERTYID, VARIANT*) = nullptr;
-    BOOL(WINAPI* NodeRelease)(Node) = nullptr;
-
-    TUiaClient() {
-        HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
-        NodeFromHandle = reinterpret_cast<decltype(NodeFromHandle)>(
-            reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeFromHandle")));
-        GetPropertyValue = reinterpret_cast<decltype(GetPropertyValue)>(
-            reinterpret_cast<void*>(GetProcAddress(m, "UiaGetPropertyValue")));
-        NodeRelease =
-            reinterpret_cast<decltype(NodeRelease)>(reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeRelease")));
-    }
-};
 
 int gInvoked = 0;
 
@@ -146,7 +128,7 @@ TEST_F(UiaTest, TheSystemGetsTheElementFromTheWindow) {
     EXPECT_NE(SendMessageW(probe->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId)), 0);
 
     TUiaClient client;
-    ASSERT_TRUE(client.NodeFromHandle && client.GetPropertyValue && client.NodeRelease);
+    ASSERT_TRUE(client.Usable());
     TUiaClient::Node node = nullptr;
     ASSERT_EQ(client.NodeFromHandle(probe->Handle(), &node), S_OK);
     const struct {

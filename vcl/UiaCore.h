@@ -272,7 +272,8 @@ HRESULT ReservedNotSupportedValue(IUnknown** out);
 HRESULT ReservedMixedAttributeValue(IUnknown** out);
 
 // Sees every event raised through the functions above, before the system
-// does (tests and diagnostics; one observer, null to stop).
+// does (tests and diagnostics; one observer, null to stop). While one is
+// set, ClientsAreListening answers true.
 using TEventObserver = void (*)(IRawElementProviderSimple* element, EVENTID id);
 void SetEventObserver(TEventObserver observer);
 

@@ -96,7 +96,15 @@ String TUiaElement::AutomationId() { return IsRoot() ? Control()->Name() : Strin
 
 bool TUiaElement::IsKeyboardFocusable() { return IsRoot() && Control()->CanFocus(); }
 
-bool TUiaElement::HasKeyboardFocus() { return IsRoot() && Window() && ::GetFocus() == Window(); }
+// Asked of the window's thread: Wine calls providers from another process on
+// a thread of its own, where GetFocus knows nothing of the window.
+bool TUiaElement::HasKeyboardFocus() {
+    HWND window = IsRoot() ? Window() : nullptr;
+    if (!window) return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus == window;
+}
 
 HRESULT TUiaElement::GetPropertyValue(PROPERTYID id, VARIANT* out) {
     if (!out) return E_POINTER;
