@@ -70,6 +70,9 @@
 #define UIA_E_NOCLICKABLEPOINT ((HRESULT)0x80040202L)
 #define UIA_E_INVALIDOPERATION ((HRESULT)0x80131509L)
 #endif
+#ifndef UIA_E_TIMEOUT
+#define UIA_E_TIMEOUT ((HRESULT)0x80131505L)
+#endif
 
 #ifndef UiaRootObjectId
 #define UiaRootObjectId (-25)

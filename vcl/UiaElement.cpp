@@ -5,8 +5,35 @@
 #include <oleauto.h>
 
 #include "vcl/Controls.h"
+#include "vcl/Messages.h"
+#include "vcl/core/SysUtils.h"
 
 namespace {
+
+constexpr wchar_t kCallWindowClass[] = L"TUiaCallWindow";
+
+LRESULT CALLBACK UiaCallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CM_UIACALL) return msg::UiaCallFunction(wParam)(msg::UiaCallContext(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The calling thread's window for calls sent from other threads, made the
+// first time the thread makes an element; it lives as long as the thread.
+HWND ThreadCallWindow() {
+    thread_local HWND window = nullptr;
+    if (window) return window;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(instance, kCallWindowClass, &wc)) {
+        wc.lpfnWndProc = UiaCallWindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kCallWindowClass;
+        RegisterClassW(&wc);
+    }
+    window = CreateWindowExW(0, kCallWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window) throw EOutOfResources(u"Cannot create the UI Automation call window");
+    return window;
+}
 
 template <class T>
 HRESULT Null(T** out) {
@@ -19,9 +46,20 @@ HRESULT Null(T** out) {
 
 // ---------------------------------------------------------------- life
 
-TUiaElement::TUiaElement(TWinControl* control) : FControl(control) {}
+TUiaElement::TUiaElement(TWinControl* control)
+    : FControl(control), FThread(GetCurrentThreadId()), FCallWindow(ThreadCallWindow()) {}
 
-TUiaElement::TUiaElement(TUiaElement* root) : FRoot(root) { FRoot->AddRef(); }
+TUiaElement::TUiaElement(TUiaElement* root) : FRoot(root), FThread(root->FThread), FCallWindow(root->FCallWindow) {
+    FRoot->AddRef();
+}
+
+HRESULT TUiaElement::CallOnOwnThread(HRESULT (*call)(void* context) noexcept, void* context) const noexcept {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(FCallWindow, CM_UIACALL, msg::PackUiaCallFunction(call), msg::PackUiaCallContext(context),
+                             SMTO_NORMAL | SMTO_ABORTIFHUNG, kCallTimeoutMs, &result))
+        return GetLastError() == ERROR_TIMEOUT ? UIA_E_TIMEOUT : UIA_E_ELEMENTNOTAVAILABLE;
+    return static_cast<HRESULT>(result);
+}
 
 TUiaElement::~TUiaElement() {
     if (FRoot) FRoot->Release();
