@@ -7,13 +7,16 @@
 #   scripts/bench.sh [SECTION...]    SECTION: startup open mru grid
 #                                    (default: all of them); also scripts:
 #                                    the mixed-script rows alone (part of
-#                                    open), for a quick rerun
+#                                    open), for a quick rerun; uia: the
+#                                    memo's text pattern rows alone (part
+#                                    of open)
 # Environment: BUILD_DIR (default build), DISPLAY (Xvfb is started when it is
 # unset or CI=true), and the rounds: STARTUP_ROUNDS (9), OPEN_ROUNDS (7),
 # OPEN10_ROUNDS (3, for the 10 MB files), OPEN100_ROUNDS (3, the 50 and 100 MB
 # files), KEY_ROUNDS (2, of the key timings in the 100 MB text), PAGE_ROUNDS
-# (2, of the paging through the mixed-script text and its Latin twin), MRU_ROUNDS
-# (15); OPEN_LIMIT_S (30): notepad is stopped, or not started, for a file
+# (2, of the paging through the mixed-script text and its Latin twin),
+# UIA_ROUNDS (5, of the text pattern's line steps), MRU_ROUNDS (15);
+# OPEN_LIMIT_S (30): notepad is stopped, or not started, for a file
 # that takes it longer; BENCH_DPI (96): the display resolution the programs
 # run at. Uses the build tree's Wine prefix, the one scripts/test.sh makes.
 set -euo pipefail
@@ -22,8 +25,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 sections=("$@")
 ((${#sections[@]})) || sections=(startup open mru grid)
 for s in "${sections[@]}"; do
-  [[ $s =~ ^(startup|open|mru|grid|check|profile|scripts)$ ]] || {
-    echo "unknown section $s (startup, open, mru, grid; also check, profile, scripts)" >&2; exit 2; }
+  [[ $s =~ ^(startup|open|mru|grid|check|profile|scripts|uia)$ ]] || {
+    echo "unknown section $s (startup, open, mru, grid; also check, profile, scripts, uia)" >&2; exit 2; }
 done
 want() { [[ " ${sections[*]} " == *" $1 "* ]]; }
 
@@ -129,6 +132,10 @@ if want open || want scripts; then
   run scripts "$bin/open_bench.exe" scripts --dir="$files_w" --rounds10="${OPEN10_ROUNDS:-3}" \
     --pages="${PAGE_ROUNDS:-2}"
 fi
+# The open section's text pattern rows, or these alone.
+if want open || want uia; then
+  run uia "$bin/uia_bench.exe" --dir="$files_w" --rounds="${UIA_ROUNDS:-5}"
+fi
 want mru && run mru "$bin/mru_bench.exe" --rounds="${MRU_ROUNDS:-15}"
 want grid && run grid "$bin/grid_bench.exe"
 
@@ -136,7 +143,7 @@ table=$output/results.md
 {
   echo "| benchmark | candidate | median | ratio to floor | goal | met? |"
   echo "|---|---|---|---|---|---|"
-  for name in check startup open scripts mru grid; do
+  for name in check startup open scripts uia mru grid; do
     [[ -f $output/$name.txt ]] || continue
     awk -F'|' '$1 == "ROW" { printf "| %s | %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6, $7 }' "$output/$name.txt"
   done

@@ -8,30 +8,12 @@
 
 #include <vector>
 
+#include "tests/UiaClient.h"
 #include "tests/support/FormTest.h"
 #include "vcl/Controls.h"
 #include "vcl/UiaElement.h"
 
 namespace {
-
-// The client side of the node functions Wine answers (MinGW's headers have
-// no usable declarations; uiautomationcore.dll has no import library here).
-struct TUiaClient {
-    using Node = void*;
-    HRESULT(WINAPI* NodeFromHandle)(HWND, Node*) = nullptr;
-    HRESULT(WINAPI* GetPropertyValue)(Node, PROPERTYID, VARIANT*) = nullptr;
-    BOOL(WINAPI* NodeRelease)(Node) = nullptr;
-
-    TUiaClient() {
-        HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
-        NodeFromHandle = reinterpret_cast<decltype(NodeFromHandle)>(
-            reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeFromHandle")));
-        GetPropertyValue = reinterpret_cast<decltype(GetPropertyValue)>(
-            reinterpret_cast<void*>(GetProcAddress(m, "UiaGetPropertyValue")));
-        NodeRelease =
-            reinterpret_cast<decltype(NodeRelease)>(reinterpret_cast<void*>(GetProcAddress(m, "UiaNodeRelease")));
-    }
-};
 
 int gInvoked = 0;
 
@@ -74,13 +56,18 @@ private:
     int FIndex;
 };
 
+DWORD gNameThread = 0;
+
 class TProbeRoot : public TUiaElement {
 public:
     using TUiaElement::TUiaElement;
 
 protected:
     CONTROLTYPEID ControlType() override { return UIA_GroupControlTypeId; }
-    String Name() override { return u"probe"; }
+    String Name() override {
+        gNameThread = GetCurrentThreadId();
+        return u"probe";
+    }
     TUiaElement* NavigateTo(NavigateDirection dir) override {
         return new TProbePart(this, dir == NavigateDirection_LastChild ? 1 : 0);
     }
@@ -146,7 +133,7 @@ TEST_F(UiaTest, TheSystemGetsTheElementFromTheWindow) {
     EXPECT_NE(SendMessageW(probe->Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(UiaRootObjectId)), 0);
 
     TUiaClient client;
-    ASSERT_TRUE(client.NodeFromHandle && client.GetPropertyValue && client.NodeRelease);
+    ASSERT_TRUE(client.Usable());
     TUiaClient::Node node = nullptr;
     ASSERT_EQ(client.NodeFromHandle(probe->Handle(), &node), S_OK);
     const struct {
@@ -241,6 +228,41 @@ TEST_F(UiaTest, EventsAreRaisedWhileConnected) {
     gEvents.clear();
     root->RaiseEvent(UIA_AutomationFocusChangedEventId);
     EXPECT_TRUE(gEvents.empty());
+    root->Release();
+}
+
+// A call from another thread (as Wine makes them from other processes) runs
+// on the control's thread while that thread goes on pumping messages.
+TEST_F(UiaTest, CallsFromAnotherThreadRunOnTheControlsThread) {
+    TUiaElement* root = Root();
+    struct TCall {
+        TUiaElement* Root;
+        HRESULT Result = E_FAIL;
+        VARIANT Name{};
+    } call{root};
+    const auto ask = [](void* p) -> DWORD {
+        auto* c = static_cast<TCall*>(p);
+        c->Result = c->Root->GetPropertyValue(UIA_NamePropertyId, &c->Name);
+        return 0;
+    };
+    // Waits for the worker while dispatching what is sent to this thread.
+    const auto run = [&] {
+        HANDLE worker = CreateThread(nullptr, 0, ask, &call, 0, nullptr);
+        while (MsgWaitForMultipleObjects(1, &worker, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) PumpUntilIdle();
+        CloseHandle(worker);
+    };
+
+    gNameThread = 0;
+    run();
+    EXPECT_EQ(call.Result, S_OK);
+    EXPECT_EQ(Text(call.Name), u"probe");
+    EXPECT_EQ(gNameThread, GetCurrentThreadId());
+    VariantClear(&call.Name);
+
+    delete probe;
+    probe = nullptr;
+    run();
+    EXPECT_EQ(call.Result, UIA_E_ELEMENTNOTAVAILABLE);
     root->Release();
 }
 

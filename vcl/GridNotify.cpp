@@ -13,8 +13,8 @@
 //                               invalidated)
 //   a program set a cell's text the cell's value and name
 //
-// UI Automation events are raised once a client has asked for the grid's
-// element, or while the system says clients are listening (which makes it).
+// UI Automation events are raised while clients listen (which makes the
+// grid's element if no client asked for it yet).
 #include <windows.h>
 
 #include <algorithm>
@@ -66,8 +66,7 @@ VARIANT Empty() {
 } // namespace
 
 TUiaElement* TCustomGrid::UiaListener() {
-    if (!FHandle || IsDestroying()) return nullptr;
-    if (!FUiaElementMade && !uia::ClientsAreListening()) return nullptr;
+    if (!FHandle || IsDestroying() || !uia::ClientsAreListening()) return nullptr;
     return UiaElement();
 }
 

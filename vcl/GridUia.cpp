@@ -412,10 +412,7 @@ TUiaElement* NewHeader(TUiaElement* root) { return new TGridHeader(root); }
 
 } // namespace
 
-TUiaElement* TCustomGrid::CreateUiaElement() {
-    FUiaElementMade = true;
-    return gridUia::NewRoot(this);
-}
+TUiaElement* TCustomGrid::CreateUiaElement() { return gridUia::NewRoot(this); }
 
 namespace gridUia {
 

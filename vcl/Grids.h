@@ -297,8 +297,6 @@ private:
     LONG FClickTime = 0;
     bool FClickTimeValid = false;
     int FWheelDelta = 0;
-    // Set once CreateUiaElement made the grid's UI Automation element.
-    bool FUiaElementMade = false;
 
     // Editor lifecycle.
     void UpdateEdit();
@@ -325,8 +323,7 @@ private:
     void SelectionChanged(const TGridRect& oldSel);
     void CellsMoved();
     void CellsReordered();
-    // The grid's UI Automation element when a client may hear its events
-    // (one asked for it, or the system says clients listen), else null.
+    // The grid's UI Automation element while clients listen, else null.
     TUiaElement* UiaListener();
     void ExtendSelection(int col, int row);
     // Calls after a model change: invalidates, keeps scroll bars, the editor

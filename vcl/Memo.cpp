@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "vcl/UiaCore.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ void TCustomMemo::AssignText(String&& text) {
     ClearUndo();
     LayoutChanged();
     AccessibleValueChanged();
+    RaiseUiaEvent(UIA_Text_TextChangedEventId);
+    RaiseUiaEvent(UIA_Text_TextSelectionChangedEventId);
 }
 
 int TCustomMemo::ClampPos(int pos) const {
@@ -169,6 +172,7 @@ int TCustomMemo::ClampPos(int pos) const {
 }
 
 void TCustomMemo::Select(int anchor, int caret, bool scroll) {
+    const int oldAnchor = FAnchor, oldCaret = FCaret;
     FAnchor = ClampPos(anchor);
     FCaret = ClampPos(caret);
     FCaretAtRowEnd = false;
@@ -177,6 +181,7 @@ void TCustomMemo::Select(int anchor, int caret, bool scroll) {
     InvalidateText();
     if (scroll) ScrollToCaret();
     UpdateCaret();
+    if (FAnchor != oldAnchor || FCaret != oldCaret) RaiseUiaEvent(UIA_Text_TextSelectionChangedEventId);
 }
 
 bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TUndoMode undo, bool notify) {
@@ -269,6 +274,8 @@ void TCustomMemo::ShowEdit() {
     ScrollToCaret();
     InvalidateText();
     UpdateCaret();
+    RaiseUiaEvent(UIA_Text_TextChangedEventId);
+    RaiseUiaEvent(UIA_Text_TextSelectionChangedEventId);
 }
 
 // A handler of these may do anything to the control, even free it. An

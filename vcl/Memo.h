@@ -16,6 +16,7 @@
 #include "vcl/ScriptText.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/core/TextBuffer.h"
+#include "vcl/core/LayoutRows.h"
 #include "vcl/core/TextLayout.h"
 
 class TCustomMemo;
@@ -122,9 +123,14 @@ protected:
     void PaintWindow(HDC dc) override;
     // Role text, the whole text as value (vcl/MemoAccessible.cpp).
     TAccessibleObject* CreateAccessible() override;
+    // Edit (Document when read-only) with the Value and Text patterns
+    // (vcl/MemoUia.cpp).
+    TUiaElement* CreateUiaElement() override;
 
 private:
     friend class TMemoStrings;
+    // The UI Automation provider reads the view's rows and positions.
+    friend struct TMemoUia;
 
     // ---- text and edits (Memo.cpp)
     // What an edit does to the undo record: records what it changed
@@ -187,6 +193,10 @@ private:
     void PasteFromClipboard();
     void DeleteSelection();
     void ShowContextMenu(int x, int y);
+    // Tells UI Automation clients, when any listen, that the text or the
+    // selection changed (an event id; vcl/MemoUia.cpp). Raised once the
+    // memo is in its new state.
+    void RaiseUiaEvent(int eventId);
     // Makes the caret when the control has the focus and puts it (and the
     // IME's composition window) at FCaret.
     void UpdateCaret();
@@ -309,6 +319,10 @@ private:
         String Removed;
     };
     TUndo FUndo;
+    // The root UI Automation element once made (TWinControl holds it), and
+    // the rows its text ranges found far from the view, kept between calls.
+    TUiaElement* FUiaRoot = nullptr;
+    TLayoutRows::TAnchoredRows FUiaRows;
 };
 
 class TMemo : public TCustomMemo {

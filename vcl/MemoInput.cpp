@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "vcl/core/TextUnits.h"
+
 namespace {
 
 // The timer that scrolls while a mouse selection is dragged outside.
@@ -18,14 +20,6 @@ bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 // Ctrl as a shortcut's modifier: with Alt held it is AltGr (Ctrl+Alt on
 // many keyboards), which types characters and runs no shortcut.
 bool ShortcutCtrlHeld() { return KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU); }
-
-// Word characters, for Ctrl+arrows and double-clicks: all but blanks,
-// line breaks and punctuation of the Latin range.
-bool IsWordChar(Char c) {
-    if (c <= u' ') return false;
-    if (c < 0x80) return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    return c != 0x3000 && c != 0xA0;
-}
 
 // Text from the clipboard or the keyboard: every line break as CR LF.
 String WithCrLf(StringView text) {
@@ -47,49 +41,10 @@ String WithCrLf(StringView text) {
 
 // ---------------------------------------------------------------- positions
 
-namespace {
-
-int NextPos(const TTextBuffer& b, int pos) {
-    if (pos >= b.Length()) return b.Length();
-    Char c = b.At(pos);
-    if (pos + 1 < b.Length()) {
-        Char d = b.At(pos + 1);
-        if ((c == u'\r' && d == u'\n') || (IsHighSurrogate(c) && IsLowSurrogate(d))) return pos + 2;
-    }
-    return pos + 1;
-}
-
-int PrevPos(const TTextBuffer& b, int pos) {
-    if (pos <= 0) return 0;
-    Char c = b.At(pos - 1);
-    if (pos >= 2) {
-        Char before = b.At(pos - 2);
-        if ((before == u'\r' && c == u'\n') || (IsHighSurrogate(before) && IsLowSurrogate(c))) return pos - 2;
-    }
-    return pos - 1;
-}
-
-} // namespace
-
-// To the start of the word before pos; a line break is a step of its own.
-int TCustomMemo::WordLeft(int pos) const {
-    if (pos <= 0) return 0;
-    Char before = FBuffer.At(pos - 1);
-    if (before == u'\n' || before == u'\r') return PrevPos(FBuffer, pos);
-    while (pos > 0 && !IsWordChar(FBuffer.At(pos - 1)) && FBuffer.At(pos - 1) != u'\n' && FBuffer.At(pos - 1) != u'\r')
-        --pos;
-    while (pos > 0 && IsWordChar(FBuffer.At(pos - 1))) --pos;
-    return pos;
-}
-
-// To the start of the next word, as the edit control moves.
-int TCustomMemo::WordRight(int pos) const {
-    const int n = FBuffer.Length();
-    if (pos < n && (FBuffer.At(pos) == u'\r' || FBuffer.At(pos) == u'\n')) return NextPos(FBuffer, pos);
-    while (pos < n && IsWordChar(FBuffer.At(pos))) ++pos;
-    while (pos < n && !IsWordChar(FBuffer.At(pos)) && FBuffer.At(pos) != u'\r' && FBuffer.At(pos) != u'\n') ++pos;
-    return pos;
-}
+// The edit control's word stops (vcl/core/TextUnits.h), which assistive
+// tools' word ranges share.
+int TCustomMemo::WordLeft(int pos) const { return PrevWordStop(FBuffer, pos); }
+int TCustomMemo::WordRight(int pos) const { return NextWordStop(FBuffer, pos); }
 
 void TCustomMemo::SelectWordAt(int pos) {
     int from = pos, to = pos;
@@ -98,7 +53,7 @@ void TCustomMemo::SelectWordAt(int pos) {
         while (from > 0 && IsWordChar(FBuffer.At(from - 1))) --from;
         while (to < n && IsWordChar(FBuffer.At(to))) ++to;
     } else if (pos < n && FBuffer.At(pos) != u'\r' && FBuffer.At(pos) != u'\n') {
-        to = NextPos(FBuffer, pos);
+        to = NextCharStop(FBuffer, pos);
     }
     FSelectOrigin = from;
     FWordOriginEnd = to;

@@ -43,6 +43,10 @@ enum : UINT {
     // the default action an assistive tool asked for, after its call has
     // returned (WParam: the child id, msg::ChildId).
     CM_ACCESSIBLEACTION = CM_BASE + 6,
+    // Sent by a UI Automation element called on another thread to the
+    // element's thread, which runs the call and answers its HRESULT
+    // (WParam: the call's function, LParam: its context; msg::UiaCall...).
+    CM_UIACALL = CM_BASE + 7,
     // Notifications a parent window receives from a child (WM_COMMAND,
     // WM_NOTIFY, WM_DRAWITEM ...) are reflected to the child's control as
     // CN_BASE + the original message id.
@@ -176,6 +180,12 @@ inline LONG ObjectId(LPARAM lp) { return static_cast<LONG>(static_cast<DWORD>(lp
 // CM_ACCESSIBLEACTION: the child whose default action runs.
 inline WPARAM PackChildId(LONG child) { return static_cast<WPARAM>(static_cast<DWORD>(child)); }
 inline LONG ChildId(WPARAM wp) { return static_cast<LONG>(static_cast<DWORD>(wp)); }
+// CM_UIACALL: a call of an element and what it runs on.
+using TUiaCallFunction = HRESULT (*)(void* context) noexcept;
+inline WPARAM PackUiaCallFunction(TUiaCallFunction f) { return reinterpret_cast<WPARAM>(f); }
+inline TUiaCallFunction UiaCallFunction(WPARAM wp) { return reinterpret_cast<TUiaCallFunction>(wp); }
+inline LPARAM PackUiaCallContext(void* context) { return reinterpret_cast<LPARAM>(context); }
+inline void* UiaCallContext(LPARAM lp) { return reinterpret_cast<void*>(lp); }
 // TB_GETBUTTONTEXT: the button's command id.
 inline int ButtonCommand(WPARAM wp) { return static_cast<int>(wp); }
 // WM_TIMER: the timer's id.

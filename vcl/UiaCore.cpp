@@ -83,6 +83,7 @@ HRESULT HostProviderFromHwnd(HWND window, IRawElementProviderSimple** out) {
 }
 
 bool ClientsAreListening() {
+    if (gObserver) return true;
     const auto fn = Core().ClientsAreListening;
     return fn && fn();
 }

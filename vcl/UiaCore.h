@@ -70,6 +70,9 @@
 #define UIA_E_NOCLICKABLEPOINT ((HRESULT)0x80040202L)
 #define UIA_E_INVALIDOPERATION ((HRESULT)0x80131509L)
 #endif
+#ifndef UIA_E_TIMEOUT
+#define UIA_E_TIMEOUT ((HRESULT)0x80131505L)
+#endif
 
 #ifndef UiaRootObjectId
 #define UiaRootObjectId (-25)
@@ -273,7 +276,8 @@ HRESULT ReservedNotSupportedValue(IUnknown** out);
 HRESULT ReservedMixedAttributeValue(IUnknown** out);
 
 // Sees every event raised through the functions above, before the system
-// does (tests and diagnostics; one observer, null to stop).
+// does (tests and diagnostics; one observer, null to stop). While one is
+// set, ClientsAreListening answers true.
 using TEventObserver = void (*)(IRawElementProviderSimple* element, EVENTID id);
 void SetEventObserver(TEventObserver observer);
 

@@ -5,8 +5,35 @@
 #include <oleauto.h>
 
 #include "vcl/Controls.h"
+#include "vcl/Messages.h"
+#include "vcl/core/SysUtils.h"
 
 namespace {
+
+constexpr wchar_t kCallWindowClass[] = L"TUiaCallWindow";
+
+LRESULT CALLBACK UiaCallWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == CM_UIACALL) return msg::UiaCallFunction(wParam)(msg::UiaCallContext(lParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The calling thread's window for calls sent from other threads, made the
+// first time the thread makes an element; it lives as long as the thread.
+HWND ThreadCallWindow() {
+    thread_local HWND window = nullptr;
+    if (window) return window;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(instance, kCallWindowClass, &wc)) {
+        wc.lpfnWndProc = UiaCallWindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kCallWindowClass;
+        RegisterClassW(&wc);
+    }
+    window = CreateWindowExW(0, kCallWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window) throw EOutOfResources(u"Cannot create the UI Automation call window");
+    return window;
+}
 
 template <class T>
 HRESULT Null(T** out) {
@@ -19,9 +46,20 @@ HRESULT Null(T** out) {
 
 // ---------------------------------------------------------------- life
 
-TUiaElement::TUiaElement(TWinControl* control) : FControl(control) {}
+TUiaElement::TUiaElement(TWinControl* control)
+    : FControl(control), FThread(GetCurrentThreadId()), FCallWindow(ThreadCallWindow()) {}
 
-TUiaElement::TUiaElement(TUiaElement* root) : FRoot(root) { FRoot->AddRef(); }
+TUiaElement::TUiaElement(TUiaElement* root) : FRoot(root), FThread(root->FThread), FCallWindow(root->FCallWindow) {
+    FRoot->AddRef();
+}
+
+HRESULT TUiaElement::CallOnOwnThread(HRESULT (*call)(void* context) noexcept, void* context) const noexcept {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(FCallWindow, CM_UIACALL, msg::PackUiaCallFunction(call), msg::PackUiaCallContext(context),
+                             SMTO_NORMAL | SMTO_ABORTIFHUNG, kCallTimeoutMs, &result))
+        return GetLastError() == ERROR_TIMEOUT ? UIA_E_TIMEOUT : UIA_E_ELEMENTNOTAVAILABLE;
+    return static_cast<HRESULT>(result);
+}
 
 TUiaElement::~TUiaElement() {
     if (FRoot) FRoot->Release();
@@ -97,7 +135,15 @@ String TUiaElement::AutomationId() { return IsRoot() ? Control()->Name() : Strin
 
 bool TUiaElement::IsKeyboardFocusable() { return IsRoot() && Control()->CanFocus(); }
 
-bool TUiaElement::HasKeyboardFocus() { return IsRoot() && Window() && ::GetFocus() == Window(); }
+// Asked of the window's thread: Wine calls providers from another process on
+// a thread of its own, where GetFocus knows nothing of the window.
+bool TUiaElement::HasKeyboardFocus() {
+    HWND window = IsRoot() ? Window() : nullptr;
+    if (!window) return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus == window;
+}
 
 HRESULT TUiaElement::GetPropertyValue(PROPERTYID id, VARIANT* out) {
     if (!out) return E_POINTER;

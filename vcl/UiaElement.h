@@ -16,13 +16,19 @@
 // UIA_E_ELEMENTNOTAVAILABLE and touches nothing of the control. A control in
 // its destructor already counts as gone.
 //
-// Threading. Elements do not ask for COM threading (Wine deadlocks with it),
-// so the system calls them on the UI thread, between messages, as it does a
-// window procedure. Nothing here blocks or pumps messages. No exception
-// leaves a call: one becomes E_FAIL (E_OUTOFMEMORY for a failed allocation).
+// Threading. Elements do not ask for COM threading (Wine deadlocks with it).
+// Windows then calls them on the thread of their window; Wine calls them
+// from other processes on a thread of its own. Either way the work runs on
+// the element's own thread (the one that made it, the control's): a call
+// arriving elsewhere is sent there (CM_UIACALL to a message-only window of
+// that thread) and waits, at most kCallTimeoutMs, while the UI thread runs
+// it between messages; the UI thread itself never waits for a client.
+// No exception leaves a call: one becomes E_FAIL (E_OUTOFMEMORY for a
+// failed allocation).
 #pragma once
 
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "vcl/ComObject.h"
@@ -61,8 +67,21 @@ public:
     // exists, and turns exceptions into failures; UIA_E_ELEMENTNOTAVAILABLE
     // otherwise.
     // Every COM method of an element or of its objects goes through here.
+    // A call arriving on another thread is run on the element's thread.
     template <class F>
     HRESULT Guarded(F&& call) const noexcept {
+        if (GetCurrentThreadId() != FThread) {
+            struct TCall {
+                const TUiaElement* Self;
+                std::remove_reference_t<F>* Call;
+            } c{this, &call};
+            return CallOnOwnThread(
+                [](void* context) noexcept {
+                    auto* c = static_cast<TCall*>(context);
+                    return c->Self->Guarded(*c->Call);
+                },
+                &c);
+        }
         if (!Connected() || !Exists()) return UIA_E_ELEMENTNOTAVAILABLE;
         try {
             return call();
@@ -146,9 +165,17 @@ protected:
     virtual TUiaElement* FocusedElement() { return nullptr; }
 
 private:
+    // How long a call from another thread waits for the element's thread.
+    static constexpr UINT kCallTimeoutMs = 10000;
+    HRESULT CallOnOwnThread(HRESULT (*call)(void* context) noexcept, void* context) const noexcept;
+
     LONG FRefCount = 1;
     TWinControl* FControl = nullptr; // roots: null once disconnected
     TUiaElement* FRoot = nullptr;    // parts: the root they hold
+    // The element's thread and its message-only window for CM_UIACALL; set
+    // when the element is made and never changed, so any thread reads them.
+    DWORD FThread;
+    HWND FCallWindow;
 };
 
 // A COM object handed out on behalf of an element (a pattern object, a text

@@ -159,6 +159,13 @@ check "opening a file sends the memo's value event" yes \
 memo=$(probe memo "$title")
 check "the memo's role is text" 42 "$(head -n 1 <<<"$memo")"
 check "the memo's value is the file's text" "$(tr -d '\r' <"$work/read.txt")" "$(tail -n +2 <<<"$memo")"
+# UI Automation through the node functions, with the memo clicked into:
+# no name (its text is its value, not its name), an edit, the form's name
+# for it as its automation id, focusable and focused.
+xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT * 2 / 3)) click 1
+settle
+uia=$(probe uia "$title")
+check "the memo's UI Automation properties" "-|50004|meText|1|1" "$(paste -sd '|' <<<"$uia")"
 
 # Keyboard alone: Tab from the memo reaches the toolbar's button (the bar's
 # window has the focus); there Enter and Space run the open action, F4 and

@@ -17,6 +17,11 @@
 //   a11y_probe press TITLE      runs the default action of the editor's
 //                               button
 //   a11y_probe memo TITLE       prints the memo's role, then its value
+//   a11y_probe uia TITLE        prints the memo's UI Automation properties
+//                               as the node functions answer them: name,
+//                               control type, automation id, keyboard
+//                               focusable, has keyboard focus, one a line
+//                               ("-" for none)
 //   a11y_probe watch SECONDS    prints, for that long, the focus and value
 //                               events of every process as "focus CLASS NAME"
 //                               and "value CLASS LENGTH", after a line
@@ -30,6 +35,8 @@
 
 #include <cstdio>
 #include <string>
+
+#include "tests/UiaClient.h"
 
 namespace {
 
@@ -423,6 +430,31 @@ int Memo(const std::wstring& title) {
     return 0;
 }
 
+int Uia(const std::wstring& title) {
+    HWND memo = FindPart(title, L"TMemo");
+    TUiaClient client;
+    if (!memo || !client.Usable()) return 1;
+    TUiaClient::Node node = nullptr;
+    if (client.NodeFromHandle(memo, &node) != S_OK || !node) return 1;
+    // Name, ControlType, AutomationId, IsKeyboardFocusable, HasKeyboardFocus.
+    for (int id : {30005, 30003, 30011, 30009, 30008}) {
+        VARIANT v{};
+        if (client.GetPropertyValue(node, id, &v) != S_OK) Fail("UiaGetPropertyValue " + std::to_string(id));
+        if (v.vt == VT_BSTR)
+            Print(std::wstring(v.bstrVal, SysStringLen(v.bstrVal)));
+        else if (v.vt == VT_I4)
+            std::printf("%ld", static_cast<long>(v.lVal));
+        else if (v.vt == VT_BOOL)
+            std::printf("%d", v.boolVal ? 1 : 0);
+        else
+            std::printf("-");
+        std::printf("\n");
+        VariantClear(&v);
+    }
+    client.NodeRelease(node);
+    return g_failures ? 1 : 0;
+}
+
 void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND h, LONG object, LONG child, DWORD, DWORD) {
     if (object != OBJID_CLIENT || !h) return;
     wchar_t cls[128] = L"";
@@ -492,6 +524,8 @@ int main(int argc, char** argv) {
         rc = Press(arg);
     else if (command == "memo")
         rc = Memo(arg);
+    else if (command == "uia")
+        rc = Uia(arg);
     else if (command == "watch")
         rc = Watch(std::atoi(argv[2]));
     CoUninitialize();

@@ -197,8 +197,20 @@ int TTextBuffer::LineEnd(int line) const {
     return next - (crlf ? 2 : 1);
 }
 
+// Views ask about nearby positions in turn (a row, the next, the line's
+// end): the line found last, or one next to it, is tried before the search.
 int TTextBuffer::LineFromPos(int pos) const {
-    return static_cast<int>(FirstStartAbove(std::clamp(pos, 0, Length())));
+    pos = std::clamp(pos, 0, Length());
+    const size_t count = StartCount();
+    for (const size_t line : {FLineHint, FLineHint + 1, FLineHint - 1}) {
+        if (line > count) continue;
+        if ((line == 0 || StartAt(line - 1) <= pos) && (line == count || StartAt(line) > pos)) {
+            FLineHint = line;
+            return static_cast<int>(line);
+        }
+    }
+    FLineHint = FirstStartAbove(pos);
+    return static_cast<int>(FLineHint);
 }
 
 // ---------------------------------------------------------------- edits

@@ -9,7 +9,8 @@
 // Costs: an edit at the same place as the last one costs the same whatever
 // the text's size (the gap sits there, and the line index applies the
 // shift of the lines after an edit lazily, from the edited line on);
-// LineFromPos and LineStart are a binary search and a lookup. Moving the
+// LineStart is a lookup, LineFromPos a binary search (a lookup when the
+// position is on the line asked about last or next to it). Moving the
 // place of editing by d units costs O(d) once.
 #pragma once
 
@@ -111,6 +112,9 @@ private:
     size_t FLineGapLength = 0;
     size_t FStep = 0;
     uint32_t FStepShift = 0;
+    // The line LineFromPos found last: where it looks first (a hint, checked
+    // against the index on every use, so no edit needs to keep it true).
+    mutable size_t FLineHint = 0;
 
     size_t StartCount() const { return FStarts.size() - FLineGapLength; }
     int StartAt(size_t i) const;

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Lines shorter than this are wrapped afresh whenever they are asked about
-// (a few thousand additions); longer ones keep their rows.
-constexpr int kKeepFrom = 4096;
 // How many long lines keep their rows at once.
 constexpr size_t kKeptLines = 8;
 
@@ -74,6 +71,7 @@ void TTextLayout::SetShaper(TTextShaper* shaper) {
 }
 
 void TTextLayout::Invalidate() {
+    ++FRevision;
     FShapedCache.clear();
     FKept.clear();
     FScratch = TLineRows{};
@@ -216,11 +214,18 @@ TTextLayout::TRow TTextLayout::RowAt(int pos, bool atRowEnd) {
     const int line = FText.LineFromPos(pos);
     const int rel = std::min(pos, FText.LineEnd(line)) - FText.LineStart(line);
     TLineRows& rows = Rows(line, rel);
-    // The last row starting at or before rel.
-    auto it = std::upper_bound(rows.Starts.begin(), rows.Starts.end(), rel);
-    int index = static_cast<int>(it - rows.Starts.begin()) - 1;
+    int index = static_cast<int>(LastStartAtOrBefore(rows.Starts, rel, rows.Hint));
     if (atRowEnd && index > 0 && rows.Starts[static_cast<size_t>(index)] == rel) --index;
     return MakeRow(rows, index);
+}
+
+size_t TTextLayout::LastStartAtOrBefore(const std::vector<int>& starts, int x, size_t& hint) {
+    auto holds = [&](size_t i) {
+        return i < starts.size() && starts[i] <= x && (i + 1 == starts.size() || x < starts[i + 1]);
+    };
+    if (!holds(hint) && !holds(++hint))
+        hint = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), x) - starts.begin()) - 1;
+    return hint;
 }
 
 TTextLayout::TRow TTextLayout::FirstRow(int line) { return MakeRow(Rows(line, 0), 0); }
@@ -231,6 +236,16 @@ TTextLayout::TRow TTextLayout::LastRow(int line) {
 }
 
 int TTextLayout::RowCount(int line) { return static_cast<int>(Rows(line, -1).Starts.size()); }
+
+int TTextLayout::RowsKnownTo(int line) const {
+    const int length = FText.LineLength(line);
+    if (length < kKeepFrom || FWrapWidth <= 0) return length;
+    for (const auto& kept : FKept)
+        if (kept->Line == line) return kept->Complete ? length : kept->Starts.back();
+    return 0;
+}
+
+int TTextLayout::RowEndFrom(int from) { return WrapRow(from, FText.LineEnd(FText.LineFromPos(from))); }
 
 bool TTextLayout::NextRow(TRow& row) {
     if (row.End < FText.LineEnd(row.Line)) {
@@ -297,30 +312,34 @@ const TShapedText* TTextLayout::Shaped(const TRow& row) {
 }
 
 int TTextLayout::NextCaretStop(int pos) {
-    const int end = FText.LineEnd(FText.LineFromPos(pos));
-    if (pos >= end) return pos;
-    TRow row = RowAt(pos);
+    if (pos >= FText.LineEnd(FText.LineFromPos(pos))) return pos;
+    return NextCaretStop(RowAt(pos), pos);
+}
+
+int TTextLayout::PrevCaretStop(int pos) {
+    if (pos <= FText.LineStart(FText.LineFromPos(pos))) return pos;
+    return PrevCaretStop(RowAt(pos - 1), pos);
+}
+
+int TTextLayout::NextCaretStop(const TRow& row, int pos) {
     if (const TShapedText* s = Shaped(row)) {
         int p = pos + 1;
         while (p < row.End && !IsStop(*s, row.Start, p - row.Start)) ++p;
         return p;
     }
     int units = 1;
-    CodePointAt(FText, pos, end, units);
+    CodePointAt(FText, pos, FText.LineEnd(row.Line), units);
     return pos + units;
 }
 
-int TTextLayout::PrevCaretStop(int pos) {
-    const int start = FText.LineStart(FText.LineFromPos(pos));
-    if (pos <= start) return pos;
-    TRow row = RowAt(pos - 1);
+int TTextLayout::PrevCaretStop(const TRow& row, int pos) {
     if (const TShapedText* s = Shaped(row)) {
         int p = pos - 1;
         while (p > row.Start && !IsStop(*s, row.Start, p - row.Start)) --p;
         return p;
     }
     int p = pos - 1;
-    if (p > start && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
+    if (p > FText.LineStart(row.Line) && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
     return p;
 }
 
@@ -404,6 +423,7 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 // The first line keeps the rows before the edit; the lines the edit
 // replaced lose theirs; the lines after it are renumbered.
 void TTextLayout::TextReplaced(const TTextChange& change) {
+    ++FRevision;
     FScratch.Line = -1;
     const int lineDelta = change.LinesAdded - change.LinesRemoved;
     const int lastOld = change.FirstLine + change.LinesRemoved;

@@ -124,6 +124,10 @@ public:
     int NextTabStop(int x) const;
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
+    // Changes whenever rows may have changed (the text, the wrapping, the
+    // tab stops, the widths, the shaper): what is kept of rows elsewhere is
+    // good while it stays the same.
+    uint64_t Revision() const { return FRevision; }
     // Lays out the rows holding characters that need shaping (see
     // TCharWidths::NeedsShaping); without one, every row takes the width
     // table. The shaper outlives the layout or is set back to null.
@@ -140,6 +144,10 @@ public:
     // the caller's business (pos stays within its line).
     int NextCaretStop(int pos);
     int PrevCaretStop(int pos);
+    // The same within a given row of pos's line: pos in [row.Start,
+    // row.End) for the next stop, in (row.Start, row.End] for the previous.
+    int NextCaretStop(const TRow& row, int pos);
+    int PrevCaretStop(const TRow& row, int pos);
 
     // The row that shows pos. A position where a line wraps starts the next
     // row, unless `atRowEnd` asks for the end of the row before it (the
@@ -152,6 +160,17 @@ public:
     bool NextRow(TRow& row);
     bool PrevRow(TRow& row);
     int RowCount(int line);
+    // How far into the line (units from its start) its rows are known
+    // without wrapping it again: all of a line the layout wraps whole when
+    // asked (no wrapping, or shorter than kKeepFrom units), the start of the
+    // last row kept for a long line, 0 for a long line not kept.
+    int RowsKnownTo(int line) const;
+    // Where a row that starts at `from` ends under the layout's rules (the
+    // next row's start, or the line's end); nothing is kept.
+    int RowEndFrom(int from);
+    // Lines shorter than this are wrapped afresh whenever they are asked
+    // about (a few thousand additions); longer ones keep their rows.
+    static constexpr int kKeepFrom = 4096;
 
     // x of the boundary before pos, pixels from the row's start (pos in
     // [row.Start, row.End]).
@@ -160,6 +179,11 @@ public:
     int PosAtX(const TRow& row, int x);
     // The row's width up to its end, blanks included.
     int RowWidth(const TRow& row) { return X(row, row.End); }
+
+    // Which of `starts` (rising, starts[0] <= x) is the last at or before x:
+    // `hint` or the one after it when either is (callers step from row to
+    // row), else a binary search. Leaves the answer in `hint`.
+    static size_t LastStartAtOrBefore(const std::vector<int>& starts, int x, size_t& hint);
 
     // The code point at pos and its length in units (2 for a surrogate pair).
     static char32_t CodePointAt(const TTextBuffer& text, int pos, int end, int& units);
@@ -174,6 +198,7 @@ private:
         std::vector<int> Starts;  // row starts, relative to the line's start; Starts[0] == 0
         bool Complete = false;    // Starts holds every row of the line
         uint64_t Used = 0;        // for dropping the least recently used
+        size_t Hint = 0;          // the row RowAt found last
     };
 
     // Where the row that starts at `from` ends (the next row's start, or
@@ -210,4 +235,5 @@ private:
     std::vector<std::unique_ptr<TLineRows>> FKept;
     TLineRows FScratch;
     uint64_t FClock = 0;
+    uint64_t FRevision = 0;
 };
