@@ -261,82 +261,29 @@ int Grid(const std::wstring& title, const std::wstring& text) {
     return g_failures ? 1 : 0;
 }
 
-// ---- UI Automation's client side: the node functions Wine answers. MinGW
-// has no usable declarations of them and no import library; Wine's pattern
-// functions are stubs that abort the process, so none is called here.
-namespace uiac {
+// The grid's elements through the node functions (tests/UiaClient.h).
+namespace gridnode {
 
-using Node = void*;
-struct Condition {
-    int Type; // ConditionType_True: 0
-};
-struct CacheRequest {
-    Condition* ViewCondition;
-    int Scope; // TreeScope_Element: 1
-    PROPERTYID* Properties;
-    int PropertyCount;
-    PATTERNID* Patterns;
-    int PatternCount;
-    int ElementMode; // AutomationElementMode_Full: 1
-};
-
-struct Api {
-    HRESULT(WINAPI* NodeFromHandle)(HWND, Node*) = nullptr;
-    HRESULT(WINAPI* GetPropertyValue)(Node, PROPERTYID, VARIANT*) = nullptr;
-    HRESULT(WINAPI* Navigate)(Node, NavigateDirection, Condition*, CacheRequest*, SAFEARRAY**, BSTR*) = nullptr;
-    HRESULT(WINAPI* NodeFromVariant)(VARIANT*, Node*) = nullptr;
-    Api() {
-        HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
-        Get(m, "UiaNodeFromHandle", NodeFromHandle);
-        Get(m, "UiaGetPropertyValue", GetPropertyValue);
-        Get(m, "UiaNavigate", Navigate);
-        Get(m, "UiaHUiaNodeFromVariant", NodeFromVariant);
-    }
-    bool Ok() const { return NodeFromHandle && GetPropertyValue && Navigate && NodeFromVariant; }
-    template <class F>
-    static void Get(HMODULE m, const char* name, F& fn) {
-        fn = m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
-    }
-};
-
-const Api& Uia() {
-    static const Api api;
-    return api;
+const TUiaClient& Client() {
+    static const TUiaClient client;
+    return client;
 }
 
-// The element in that direction, or null. The node lives in the requested
-// data, which is kept for the probe's short life.
-Node Navigate(Node from, NavigateDirection dir) {
-    if (!from) return nullptr;
-    Condition all{0};
-    CacheRequest request{&all, 1, nullptr, 0, nullptr, 0, 1};
-    SAFEARRAY* data = nullptr;
-    BSTR tree = nullptr;
-    if (Uia().Navigate(from, dir, &all, &request, &data, &tree) != S_OK || !data) return nullptr;
-    SysFreeString(tree);
-    LONG index[2] = {0, 0};
-    VARIANT v;
-    VariantInit(&v);
-    if (SafeArrayGetElement(data, index, &v) != S_OK) return nullptr;
-    Node node = nullptr;
-    Uia().NodeFromVariant(&v, &node);
-    return node;
-}
-
-std::wstring Text(Node n, PROPERTYID id) {
+std::wstring Text(TUiaClient::Node n, PROPERTYID id) {
     VARIANT v;
     VariantInit(&v);
     std::wstring s = L"(none)";
-    if (n && Uia().GetPropertyValue(n, id, &v) == S_OK && v.vt == VT_BSTR) s.assign(v.bstrVal, SysStringLen(v.bstrVal));
+    if (n && Client().GetPropertyValue(n, id, &v) == S_OK && v.vt == VT_BSTR)
+        s.assign(v.bstrVal, SysStringLen(v.bstrVal));
     VariantClear(&v);
     return s;
 }
 
-long Number(Node n, PROPERTYID id) {
+long Number(TUiaClient::Node n, PROPERTYID id) {
     VARIANT v;
     VariantInit(&v);
     long result = -1;
-    if (n && Uia().GetPropertyValue(n, id, &v) == S_OK) {
+    if (n && Client().GetPropertyValue(n, id, &v) == S_OK) {
         if (v.vt == VT_I4) result = v.lVal;
         if (v.vt == VT_BOOL) result = v.boolVal == VARIANT_TRUE;
     }
@@ -344,54 +291,57 @@ long Number(Node n, PROPERTYID id) {
     return result;
 }
 
-} // namespace uiac
+TUiaClient::Node Navigate(TUiaClient::Node from, NavigateDirection dir) { return Client().NavigateTo(from, dir); }
+
+} // namespace gridnode
 
 constexpr long kDataGrid = 50028, kDataItem = 50029, kHeader = 50034, kHeaderItem = 50035;
 
 // One element: its control type and, when given, its name.
-void ExpectElement(uiac::Node n, const std::string& what, long type, const wchar_t* name = nullptr) {
+void ExpectElement(TUiaClient::Node n, const std::string& what, long type, const wchar_t* name = nullptr) {
     if (!n) {
         Fail("no element for " + what);
         return;
     }
-    const long got = uiac::Number(n, UIA_ControlTypePropertyId);
+    const long got = gridnode::Number(n, UIA_ControlTypePropertyId);
     Expect(got == type, what + " has control type " + std::to_string(got) + ", not " + std::to_string(type));
     if (name)
-        Expect(uiac::Text(n, UIA_NamePropertyId) == name,
-               what + " is named '" + Utf8(uiac::Text(n, UIA_NamePropertyId)) + "'");
+        Expect(gridnode::Text(n, UIA_NamePropertyId) == name,
+               what + " is named '" + Utf8(gridnode::Text(n, UIA_NamePropertyId)) + "'");
 }
 
 int UiaGrid(const std::wstring& title, const std::wstring& text) {
-    if (!uiac::Uia().Ok()) {
+    if (!gridnode::Client().Usable() || !gridnode::Client().Navigate || !gridnode::Client().NodeFromVariant) {
         Fail("uiautomationcore.dll lacks the node functions");
         return 1;
     }
-    uiac::Node grid = nullptr;
+    TUiaClient::Node grid = nullptr;
     HWND h = FindPart(title, L"TVeltraGrid");
-    if (!h || uiac::Uia().NodeFromHandle(h, &grid) != S_OK || !grid) {
+    if (!h || gridnode::Client().NodeFromHandle(h, &grid) != S_OK || !grid) {
         Fail("no UI Automation node for the grid");
         return 1;
     }
     ExpectElement(grid, "the grid", kDataGrid, L"VeltraGrid");
-    Expect(uiac::Text(grid, UIA_AutomationIdPropertyId) == L"VeltraGrid", "the grid's automation id is wrong");
-    Expect(uiac::Number(grid, UIA_IsKeyboardFocusablePropertyId) == 1, "the grid is not focusable");
+    Expect(gridnode::Text(grid, UIA_AutomationIdPropertyId) == L"VeltraGrid", "the grid's automation id is wrong");
+    Expect(gridnode::Number(grid, UIA_IsKeyboardFocusablePropertyId) == 1, "the grid is not focusable");
     // Its editor has the focus.
-    Expect(uiac::Number(grid, UIA_HasKeyboardFocusPropertyId) == 0, "the grid claims the keyboard focus");
+    Expect(gridnode::Number(grid, UIA_HasKeyboardFocusPropertyId) == 0, "the grid claims the keyboard focus");
 
-    uiac::Node header = uiac::Navigate(grid, NavigateDirection_FirstChild);
+    TUiaClient::Node header = gridnode::Navigate(grid, NavigateDirection_FirstChild);
     ExpectElement(header, "the grid's first child", kHeader);
-    uiac::Node first = uiac::Navigate(header, NavigateDirection_FirstChild);
+    TUiaClient::Node first = gridnode::Navigate(header, NavigateDirection_FirstChild);
     ExpectElement(first, "the header's first child", kHeaderItem, L"esSimple");
-    ExpectElement(uiac::Navigate(first, NavigateDirection_NextSibling), "the second title", kHeaderItem, L"esEllipsis");
-    ExpectElement(uiac::Navigate(first, NavigateDirection_Parent), "a title's parent", kHeader);
-    uiac::Node cell = uiac::Navigate(header, NavigateDirection_NextSibling);
+    ExpectElement(gridnode::Navigate(first, NavigateDirection_NextSibling), "the second title", kHeaderItem,
+                  L"esEllipsis");
+    ExpectElement(gridnode::Navigate(first, NavigateDirection_Parent), "a title's parent", kHeader);
+    TUiaClient::Node cell = gridnode::Navigate(header, NavigateDirection_NextSibling);
     ExpectElement(cell, "the cell after the header", kDataItem, text.c_str());
-    Expect(uiac::Number(cell, UIA_IsKeyboardFocusablePropertyId) == 1, "cell (0, 1) is not focusable");
-    Expect(uiac::Number(cell, UIA_HasKeyboardFocusPropertyId) == 0, "cell (0, 1) claims its editor's focus");
-    ExpectElement(uiac::Navigate(cell, NavigateDirection_NextSibling), "cell (1, 1)", kDataItem);
-    ExpectElement(uiac::Navigate(cell, NavigateDirection_PreviousSibling), "before cell (0, 1)", kHeader);
-    ExpectElement(uiac::Navigate(cell, NavigateDirection_Parent), "cell (0, 1)'s parent", kDataGrid, L"VeltraGrid");
-    ExpectElement(uiac::Navigate(grid, NavigateDirection_LastChild), "the grid's last child", kDataItem);
+    Expect(gridnode::Number(cell, UIA_IsKeyboardFocusablePropertyId) == 1, "cell (0, 1) is not focusable");
+    Expect(gridnode::Number(cell, UIA_HasKeyboardFocusPropertyId) == 0, "cell (0, 1) claims its editor's focus");
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_NextSibling), "cell (1, 1)", kDataItem);
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_PreviousSibling), "before cell (0, 1)", kHeader);
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_Parent), "cell (0, 1)'s parent", kDataGrid, L"VeltraGrid");
+    ExpectElement(gridnode::Navigate(grid, NavigateDirection_LastChild), "the grid's last child", kDataItem);
     return g_failures ? 1 : 0;
 }
 
