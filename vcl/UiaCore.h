@@ -254,10 +254,10 @@ LRESULT ReturnRawElementProvider(HWND window, WPARAM wp, LPARAM lp, IRawElementP
 // The system's provider of a window (its frame, name and position), which a
 // root element names as its host.
 HRESULT HostProviderFromHwnd(HWND window, IRawElementProviderSimple** out);
-// Under Wine no client ever listens; raising is cheap all the same, so the
-// events below are raised whatever this says, and it serves callers whose
-// event is costly to prepare. Wine 8's raising functions are stubs: there
-// the events reach the observer (SetEventObserver) and nothing else.
+// Whether a client listens to events (true while an observer is set); the
+// memo and the grid raise their events only then. Under Wine no client
+// ever listens, and Wine 8's raising functions are stubs: there the events
+// reach the observer (SetEventObserver) and nothing else.
 bool ClientsAreListening();
 HRESULT RaiseAutomationEvent(IRawElementProviderSimple* element, EVENTID id);
 HRESULT RaisePropertyChangedEvent(IRawElementProviderSimple* element, PROPERTYID id, const VARIANT& oldValue,
