@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/PemblinDriver.h"
@@ -84,6 +86,14 @@ public:
             if (e.Event == event && e.Window == window && e.Object == OBJID_CLIENT) found.push_back(e);
         return found;
     }
+    // The child ids of the events `event` on `window`'s client, sorted.
+    std::vector<LONG> Children(DWORD event, HWND window) const {
+        std::vector<LONG> ids;
+        for (const TEntry& e : Of(event, window)) ids.push_back(e.Child);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void Clear() { s_entries.clear(); }
 
 private:
     static inline std::vector<TEntry> s_entries;
@@ -191,6 +201,252 @@ TEST_F(AccessibleGrid, MovingTheCurrentCellSendsTheFocusToTheNewCell) {
     EXPECT_EQ(NameOf(a, child.vt == VT_I4 ? child.lVal : CHILDID_SELF), u"2,2");
     EXPECT_NE(StateOf(a, child.vt == VT_I4 ? child.lVal : CHILDID_SELF) & STATE_SYSTEM_FOCUSED, 0);
     a->Release();
+}
+
+// The cells' ids, sorted, as the events carry them.
+std::vector<LONG> Ids(const TCustomGrid& g, std::initializer_list<std::pair<int, int>> cells) {
+    std::vector<LONG> ids;
+    for (auto [c, r] : cells) ids.push_back(GridCellChildId(g, c, r));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Growing and shrinking the selection around the current cell, with Shift
+// and the arrows and with the mouse, tells the cells added and removed;
+// more than a tool would read one by one is told as one change within the
+// table. Moving the current cell is told as a new selection (and focus).
+TEST_F(AccessibleGrid, ExtendingTheSelectionTellsTheCellsAddedAndRemoved) {
+    TEventLog log(EVENT_OBJECT_SELECTION, EVENT_OBJECT_SELECTIONWITHIN);
+    HWND h = grid->Handle();
+    auto middle = [&](int c, int r) {
+        const RECT rc = grid->CellRect(c, r);
+        return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    };
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        std::vector<LONG> Added, Removed;
+        size_t Within;
+    };
+    const Step steps[] = {
+        {"Shift+Right", [&] { PressKey(h, VK_RIGHT, Mod::Shift); }, Ids(*grid, {{2, 1}}), {}, 0},
+        {"Shift+Down", [&] { PressKey(h, VK_DOWN, Mod::Shift); }, Ids(*grid, {{1, 2}, {2, 2}}), {}, 0},
+        {"Shift+Left", [&] { PressKey(h, VK_LEFT, Mod::Shift); }, {}, Ids(*grid, {{2, 1}, {2, 2}}), 0},
+        // A press on the current cell collapses the selection onto it.
+        {"press on (1, 1)",
+         [&] {
+             const POINT p = middle(1, 1);
+             MouseDownAt(h, p.x, p.y);
+         },
+         {},
+         Ids(*grid, {{1, 2}}),
+         0},
+        {"drag to (2, 3)",
+         [&] {
+             const POINT p = middle(2, 3);
+             MouseMoveTo(h, p.x, p.y);
+         },
+         Ids(*grid, {{2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}}),
+         {},
+         0},
+        {"drag to (3, 2)",
+         [&] {
+             const POINT p = middle(3, 2);
+             MouseMoveTo(h, p.x, p.y);
+             MouseUpAt(h, p.x, p.y);
+         },
+         Ids(*grid, {{3, 1}, {3, 2}}), Ids(*grid, {{1, 3}, {2, 3}}), 0},
+        {"Shift+Ctrl+End", [&] { PressKey(h, VK_END, Mod::Shift | Mod::Ctrl); }, {}, {}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.What);
+        log.Clear();
+        step.Do();
+        PumpUntilIdle();
+        EXPECT_EQ(log.Children(EVENT_OBJECT_SELECTIONADD, h), step.Added);
+        EXPECT_EQ(log.Children(EVENT_OBJECT_SELECTIONREMOVE, h), step.Removed);
+        EXPECT_EQ(log.Of(EVENT_OBJECT_SELECTIONWITHIN, h).size(), step.Within);
+        EXPECT_TRUE(log.Of(EVENT_OBJECT_SELECTION, h).empty()) << "the current cell stays";
+    }
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 1);
+
+    // The selection a tool reads: every selected cell's id.
+    IAccessible* table = FromWindow(h);
+    ASSERT_NE(table, nullptr);
+    grid->SetSelection(TGridRect{1, 2, 2, 3});
+    VARIANT sel{};
+    ASSERT_EQ(table->get_accSelection(&sel), S_OK);
+    ASSERT_EQ(sel.vt, VT_UNKNOWN);
+    IEnumVARIANT* cells = nullptr;
+    ASSERT_EQ(sel.punkVal->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&cells)), S_OK);
+    VARIANT got[5]{};
+    ULONG fetched = 0;
+    EXPECT_EQ(cells->Next(5, got, &fetched), S_FALSE);
+    std::vector<LONG> ids;
+    for (ULONG i = 0; i < fetched; ++i) ids.push_back(got[i].vt == VT_I4 ? got[i].lVal : -1);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, Ids(*grid, {{1, 2}, {2, 2}, {1, 3}, {2, 3}}));
+    EXPECT_NE(StateOf(table, GridCellChildId(*grid, 2, 3)) & STATE_SYSTEM_SELECTED, 0);
+    cells->Release();
+    VariantClear(&sel);
+
+    // A plain move: a new selection of one cell, no additions or removals.
+    PumpUntilIdle();
+    log.Clear();
+    PressKey(h, VK_DOWN);
+    PumpUntilIdle();
+    EXPECT_EQ(log.Children(EVENT_OBJECT_SELECTION, h), Ids(*grid, {{1, 3}}));
+    EXPECT_TRUE(log.Of(EVENT_OBJECT_SELECTIONADD, h).empty());
+    EXPECT_TRUE(log.Of(EVENT_OBJECT_SELECTIONREMOVE, h).empty());
+    table->Release();
+}
+
+// When the cells move on the screen (the view scrolls, a size changes) the
+// current cell's new place is told, which a magnifier follows; a move inside
+// the view tells none.
+TEST_F(AccessibleGrid, MovingCellsTellTheCurrentCellsNewLocation) {
+    TEventLog log(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE);
+    HWND h = grid->Handle();
+    struct Case {
+        const char* What;
+        std::function<void()> Do;
+        bool Moves;
+    };
+    const Case cases[] = {
+        {"Right, inside the view", [&] { PressKey(h, VK_RIGHT); }, false},
+        {"the program scrolls", [&] { grid->SetTopRow(10); }, true},
+        {"Page Down", [&] { PressKey(h, VK_NEXT); }, true},
+        {"a column widens", [&] { grid->SetColWidths(1, 90); }, true},
+        {"the scroll bar's line down", [&] { SendMessageW(h, WM_VSCROLL, SB_LINEDOWN, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        log.Clear();
+        c.Do();
+        PumpUntilIdle();
+        const auto events = log.Of(EVENT_OBJECT_LOCATIONCHANGE, h);
+        if (!c.Moves) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        // Page Down scrolls before it moves the current cell: the last
+        // event is the one of the cell that ends up current.
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().Child, GridCellChildId(*grid, grid->Col(), grid->Row()));
+    }
+}
+
+// Rows or columns added, removed or made fixed: the table's children are
+// told to be reordered (their ids change with the grid's size). A cell's
+// text set by the program: its value and name are told changed, once, and
+// not when the text stays.
+TEST_F(AccessibleGrid, StructureAndProgramSetTextsAreTold) {
+    TEventLog log(EVENT_OBJECT_REORDER, EVENT_OBJECT_VALUECHANGE);
+    HWND h = grid->Handle();
+    struct Case {
+        const char* What;
+        std::function<void()> Do;
+        size_t Reorders;
+    };
+    const Case cases[] = {
+        {"more rows", [&] { grid->SetRowCount(50); }, 1},
+        {"fewer columns", [&] { grid->SetColCount(3); }, 1},
+        {"a second fixed row", [&] { grid->SetFixedRows(2); }, 1},
+        {"a cell's text", [&] { grid->SetCells(2, 3, u"changed"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        log.Clear();
+        c.Do();
+        PumpUntilIdle();
+        const auto reorders = log.Of(EVENT_OBJECT_REORDER, h);
+        EXPECT_EQ(reorders.size(), c.Reorders);
+        for (const auto& e : reorders) EXPECT_EQ(e.Child, CHILDID_SELF);
+    }
+    const std::vector<LONG> cell = Ids(*grid, {{2, 3}});
+    EXPECT_EQ(log.Children(EVENT_OBJECT_VALUECHANGE, h), cell);
+    EXPECT_EQ(log.Children(EVENT_OBJECT_NAMECHANGE, h), cell);
+    IAccessible* a = nullptr;
+    VARIANT child{};
+    ASSERT_EQ(AccessibleObjectFromEvent(h, static_cast<DWORD>(OBJID_CLIENT), static_cast<DWORD>(cell[0]), &a, &child),
+              S_OK);
+    BSTR value = nullptr;
+    ASSERT_EQ(a->get_accValue(child, &value), S_OK);
+    EXPECT_EQ(FromW(value, SysStringLen(value)), u"changed");
+    SysFreeString(value);
+    a->Release();
+
+    log.Clear();
+    grid->SetCells(2, 3, u"changed");
+    PumpUntilIdle();
+    EXPECT_TRUE(log.Of(EVENT_OBJECT_VALUECHANGE, h).empty());
+}
+
+// accSelect on a cell, by its id on the table: as a click (the grid takes the
+// focus) or without the focus, through the grid's own path, so OnSelectCell
+// may refuse; a Shift-click's extension; what the grid's one rectangle of
+// selection cannot do is refused as an invalid argument.
+TEST_F(AccessibleGrid, SelectingACellMovesTheCurrentCellAsAClickWould) {
+    grid->SetOnSelectCell([](TObject*, int col, int row, bool& can) { can = !(col == 3 && row == 4); });
+    TWinControl* other = new TStringGrid(form);
+    other->SetParent(form);
+    other->SetBounds(0, 155, 100, 40);
+    other->SetFocus();
+    PumpUntilIdle();
+    IAccessible* table = FromWindow(grid->Handle());
+    ASSERT_NE(table, nullptr);
+
+    TEventLog log(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS);
+    constexpr LONG kClick = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
+    struct Case {
+        LONG Flags;
+        int Col, Row;
+        HRESULT Result;
+        TGridRect Selection; // then; current is its top left
+    };
+    const Case cases[] = {
+        {SELFLAG_TAKESELECTION, 2, 2, S_OK, {2, 2, 2, 2}},
+        {kClick, 2, 3, S_OK, {2, 3, 2, 3}},
+        {kClick, 3, 4, S_FALSE, {2, 3, 2, 3}}, // OnSelectCell refuses
+        {SELFLAG_TAKEFOCUS | SELFLAG_EXTENDSELECTION, 3, 5, S_OK, {2, 3, 3, 5}},
+        {SELFLAG_ADDSELECTION, 1, 1, E_INVALIDARG, {2, 3, 3, 5}},
+        {SELFLAG_TAKESELECTION | SELFLAG_EXTENDSELECTION, 1, 1, E_INVALIDARG, {2, 3, 3, 5}},
+        {SELFLAG_TAKESELECTION, 0, 2, E_INVALIDARG, {2, 3, 3, 5}}, // a row header
+        {SELFLAG_TAKEFOCUS, 1, 5, S_OK, {1, 5, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Flags) + " on " + std::to_string(c.Col) + "," + std::to_string(c.Row));
+        EXPECT_EQ(table->accSelect(c.Flags, Child(GridCellChildId(*grid, c.Col, c.Row))), c.Result);
+        PumpUntilIdle();
+        EXPECT_EQ(grid->Col(), c.Selection.Left);
+        EXPECT_EQ(grid->Row(), c.Selection.Top);
+        const TGridRect sel = grid->Selection();
+        EXPECT_TRUE(sel == c.Selection) << sel.Left << "," << sel.Top << " - " << sel.Right << "," << sel.Bottom;
+        if (c.Flags == SELFLAG_TAKESELECTION && c.Result == S_OK) {
+            EXPECT_EQ(GetFocus(), other->Handle()) << "taking the selection leaves the focus";
+        }
+    }
+    EXPECT_EQ(GetFocus(), grid->Handle());
+    // The focus went to the grid's cells as a click's would.
+    const auto focus = log.Of(EVENT_OBJECT_FOCUS, grid->Handle());
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back().Child, GridCellChildId(*grid, 1, 5));
+    table->Release();
+}
+
+// The table's name: the grid's AccessibleName, else its caption, else its
+// Name.
+TEST_F(AccessibleGrid, TheTableIsNamedForTheGrid) {
+    IAccessible* table = FromWindow(grid->Handle());
+    ASSERT_NE(table, nullptr);
+    grid->SetName(u"PriceGrid");
+    EXPECT_EQ(NameOf(table), u"PriceGrid");
+    grid->SetCaption(u"Prices");
+    EXPECT_EQ(NameOf(table), u"Prices");
+    grid->SetAccessibleName(u"Monthly prices");
+    EXPECT_EQ(NameOf(table), u"Monthly prices");
+    table->Release();
 }
 
 // A client keeps the table, a row and a cell; the grid goes. Every call then

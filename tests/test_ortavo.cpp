@@ -9,6 +9,7 @@
 
 #include "VeltraGrid/VeltraGrid.h"
 #include "griddemo/Main.h"
+#include "tests/OrtavoForm.h"
 #include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
 
@@ -81,25 +82,12 @@ struct BoxAnswer {
     }
 };
 
-class Ortavo : public testing::Test {
+class Ortavo : public OrtavoForm {
 protected:
-    void SetUp() override {
-        savedSettings = FormatSettings;
-        FormatSettings = DefaultFormatSettings();
-        form = new TfrmMain(nullptr);
-        form->InitializeForm();
-    }
-    void TearDown() override {
-        delete form;
-        PumpUntilIdle();
-        FormatSettings = savedSettings;
-    }
     void Show() {
         form->Show();
         PumpUntilIdle();
     }
-    TfrmMain* form = nullptr;
-    TFormatSettings savedSettings;
 };
 
 TEST_F(Ortavo, TheFormIsReadWithEveryStoredSetting) {

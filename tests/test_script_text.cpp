@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
 #include "vcl/Registry.h"
+#include "vcl/ScriptText.h"
 
 using namespace textink;
 
@@ -41,6 +43,28 @@ void ExpectSameInk(const TInk& ours, const TInk& native, const std::string& what
     EXPECT_NEAR(ours.Width, native.Width, 1) << what;
     EXPECT_LE(InkDifference(ours, native), native.Count() / 20)
         << what << ": " << ours.Count() << " ink pixels, native " << native.Count();
+}
+
+// ---------------------------------------------------------------- logical widths
+
+// The widths of a Hebrew letter with its point (a cluster of glyphs running
+// right to left), and of text around it, fill exactly one entry per
+// character: under Wine the system function writes one entry more.
+TEST(ScriptString, LogicalWidthsStayInsideTheirArray) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (const wchar_t* text : {L"\u05E9\u05BC", L"a \u05E9\u05BCb", L"x\U0001D11Ey \u05E9\u05BC\u05B8b"}) {
+        const int n = static_cast<int>(wcslen(text));
+        TScriptString line(dc, text, n, SSA_BREAK);
+        ASSERT_TRUE(line.Valid());
+        constexpr int kCanary = -12345;
+        std::vector<int> widths(static_cast<size_t>(n) + 4, kCanary);
+        line.LogicalWidths(widths.data());
+        for (size_t i = static_cast<size_t>(n); i < widths.size(); ++i)
+            EXPECT_EQ(widths[i], kCanary) << "written past the " << n << " characters";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
 }
 
 // ---------------------------------------------------------------- grid cells

@@ -10,6 +10,7 @@
 // The poison leaves IsDestroying() false, so a site that relies on that
 // check instead of the guard goes on into the poison as well.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "tests/MenuDriver.h"
 #include "tests/support/WinTest.h"
 #include "vcl/Forms.h"
+#include "vcl/GridAccessible.h"
 #include "vcl/Grids.h"
 #include "vcl/Memo.h"
 #include "vcl/Menus.h"
@@ -260,6 +262,23 @@ const std::vector<Case>& Cases() {
          [](HWND h, TForm*) {
              POINT p = CellCentre(2, 2);
              ClickAt(h, p.x, p.y);
+         }},
+        {"grid OnSelectCell by accSelect", false,
+         [](TForm* f, auto kill) {
+             auto* c = MakeGrid(f);
+             c->SetOnSelectCell([kill](TObject*, int, int, bool&) { kill(); });
+             return c;
+         },
+         [](HWND h, TForm*) {
+             IAccessible* table = nullptr;
+             AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&table));
+             ASSERT_NE(table, nullptr);
+             VARIANT cell{};
+             cell.vt = VT_I4;
+             cell.lVal = GridCellChildId(*static_cast<TCustomGrid*>(TWinControl::FromHandle(h)), 2, 2);
+             EXPECT_EQ(table->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, cell), S_FALSE);
+             table->Release();
          }},
         {"grid OnKeyDown", false,
          [](TForm* f, auto kill) {

@@ -60,6 +60,12 @@ RECT ClientToScreenRect(HWND window, RECT r) {
     return r;
 }
 
+String AccessibleNameOf(const TWinControl& control) {
+    if (!control.AccessibleName().empty()) return control.AccessibleName();
+    if (!control.Caption().empty()) return control.Caption();
+    return control.Name();
+}
+
 // ---------------------------------------------------------------- life
 
 TAccessibleObject::TAccessibleObject(TWinControl* control) : FControl(control) {}
@@ -287,10 +293,12 @@ HRESULT TAccessibleObject::get_accDefaultAction(VARIANT v, BSTR* out) {
     return ReturnText(DefaultAction(child), out);
 }
 
-HRESULT TAccessibleObject::accSelect(long, VARIANT v) {
+HRESULT TAccessibleObject::accSelect(long flags, VARIANT v) {
     LONG child;
     if (HRESULT hr = Resolve(v, child); hr != S_OK) return hr;
-    return DISP_E_MEMBERNOTFOUND;
+    if (TAccessibleObject* o = PartOf(child))
+        return Forward(o, [&](TAccessibleObject* p) { return p->accSelect(flags, Self()); });
+    return Select(flags, child);
 }
 
 HRESULT TAccessibleObject::accLocation(long* left, long* top, long* width, long* height, VARIANT v) {

@@ -135,6 +135,13 @@ protected:
     // The focused child or self (VT_EMPTY when neither has the focus).
     virtual HRESULT Focus(VARIANT* out);
     virtual HRESULT Selection(VARIANT* out);
+    // accSelect with SELFLAG_* on self or a simple child. The default
+    // selects nothing (DISP_E_MEMBERNOTFOUND).
+    virtual HRESULT Select(LONG flags, LONG child) {
+        (void)flags;
+        (void)child;
+        return DISP_E_MEMBERNOTFOUND;
+    }
 
     // `child` as a VARIANT: its object when it has one, else its id.
     void ChildVariant(LONG child, VARIANT* out);
@@ -160,3 +167,6 @@ HRESULT ReturnText(const String& text, BSTR* out);
 LRESULT NativeClassIndex(const wchar_t* nativeClass);
 // Screen rectangle of a rectangle in a window's client coordinates.
 RECT ClientToScreenRect(HWND window, RECT r);
+// What assistive tools call a control: its AccessibleName, else its
+// caption, else its component Name.
+String AccessibleNameOf(const TWinControl& control);

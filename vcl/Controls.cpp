@@ -79,6 +79,7 @@ const TClassInfo TWinControl::StaticClass{
         {u"TabOrder", Prop<&TWinControl::SetTabOrder>},
         {u"TabStop", Prop<&TWinControl::SetTabStop>},
         {u"Caption", Prop<&TWinControl::SetCaption>},
+        {u"AccessibleName", Prop<&TWinControl::SetAccessibleName>},
         {u"ImeName", Prop<&TWinControl::SetImeName>},
         {u"ImeMode", Ignore},
         {u"OnKeyDown", Prop<&TWinControl::OnKeyDown>},

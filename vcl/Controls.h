@@ -273,6 +273,11 @@ public:
     void SetTabStop(bool v);
     const String& Caption() const { return FText; }
     void SetCaption(const String& v) { SetText(v); }
+    // The name assistive tools give the control where its kind has no
+    // label of its own to tell (a grid's table); empty: its caption, else
+    // its Name (AccessibleNameOf).
+    const String& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const String& v) { FAccessibleName = v; }
     virtual String Text() const;
     virtual void SetText(const String& v);
 
@@ -423,6 +428,7 @@ private:
     bool FAligning = false;
     TAccessibleObject* FAccessible = nullptr;
     TUiaElement* FUiaElement = nullptr;
+    String FAccessibleName;
     LRESULT FNativeClassIndex = 0;
     void CreateHandle();
     void DestroyHandle();

@@ -6,7 +6,8 @@
 // grid's object also answers the cell ids of GridCellChildId, which its
 // focus events carry, with the cell's object. The fixed row's cells are
 // column headers, the fixed column's row headers; the others are cells whose
-// name and value are their text.
+// name and value are their text. The table is named by AccessibleNameOf.
+// The events these objects are told by: vcl/GridNotify.cpp.
 //
 // The editor is the native edit control's proxy (the window answers the
 // class index of EDIT) with a name saying which cell it edits, and the
@@ -14,11 +15,20 @@
 #include "vcl/GridAccessible.h"
 
 #include <algorithm>
+#include <new>
 
 #include "vcl/Accessible.h"
+#include "vcl/ComObject.h"
 #include "vcl/Grids.h"
 
 namespace {
+
+// The id of cell (col, row) in a grid of `cols` columns and `rows` rows: after
+// the rows' ids, row by row; 0 past the ids there are.
+LONG CellChildId(int cols, int rows, int col, int row) {
+    const long long id = static_cast<long long>(rows) + 1 + static_cast<long long>(row) * cols + col;
+    return id > 0x7FFFFFFF ? 0 : static_cast<LONG>(id);
+}
 
 bool IsFixed(const TCustomGrid& g, int col, int row) { return col < g.FixedCols() || row < g.FixedRows(); }
 
@@ -31,25 +41,53 @@ bool GridHasFocus(TCustomGrid& g) {
     return e && e->HandleAllocated() && focus == e->Handle();
 }
 
-// The cells the grid shows of a row, left to right: the fixed columns, then
-// from LeftCol as far as the client area reaches.
-RECT RowRect(TCustomGrid& g, int row) {
-    RECT all{0, 0, 0, 0};
-    auto add = [&](int col) {
-        const RECT r = g.CellRect(col, row);
-        if (IsRectEmpty(&r)) return;
-        if (IsRectEmpty(&all))
-            all = r;
-        else
-            UnionRect(&all, &all, &r);
-    };
-    for (int c = 0; c < g.FixedCols() && c < g.ColCount(); ++c) add(c);
-    for (int c = g.LeftCol(), last = std::min(g.ColCount() - 1, g.LeftCol() + g.VisibleColCount()); c <= last; ++c)
-        add(c);
-    return all;
-}
-
 TCustomGrid* GridOf(const TAccessibleObject& o) { return static_cast<TCustomGrid*>(o.Control()); }
+
+// The selected cells' ids, for get_accSelection of a selection of more than
+// one cell: taken when asked, so the enumeration holds nothing of the grid.
+class TCellIdEnum : public TComObject<IEnumVARIANT> {
+public:
+    // Numbered for the grid's size when asked.
+    struct TCells {
+        TGridRect Rect;
+        int Cols, Rows;
+        long long Next = 0;
+    };
+    explicit TCellIdEnum(const TCells& cells) : FCells(cells) {}
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
+        if (!out && count) return E_POINTER;
+        const long long total = GridCellCount(FCells.Rect);
+        const int width = FCells.Rect.Right - FCells.Rect.Left + 1;
+        ULONG n = 0;
+        for (; n < count && FCells.Next < total; ++n, ++FCells.Next) {
+            const int col = FCells.Rect.Left + static_cast<int>(FCells.Next % width);
+            const int row = FCells.Rect.Top + static_cast<int>(FCells.Next / width);
+            VariantInit(&out[n]);
+            out[n].vt = VT_I4;
+            out[n].lVal = CellChildId(FCells.Cols, FCells.Rows, col, row);
+        }
+        if (fetched) *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        const long long total = GridCellCount(FCells.Rect);
+        FCells.Next = std::min(total, FCells.Next + static_cast<long long>(count));
+        return FCells.Next < total ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        FCells.Next = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+        if (!out) return E_POINTER;
+        *out = new (std::nothrow) TCellIdEnum(FCells);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    TCells FCells;
+};
 
 class TGridCellAccessible;
 class TGridRowAccessible;
@@ -63,7 +101,7 @@ protected:
     LONG ChildCount() override { return GridOf(*this)->RowCount(); }
     bool IsChild(LONG child) override;
     TAccessibleObject* ChildObject(LONG child) override;
-    String Name(LONG) override { return String(); }
+    String Name(LONG) override { return AccessibleNameOf(*GridOf(*this)); }
     LONG Role(LONG) override { return ROLE_SYSTEM_TABLE; }
     LONG State(LONG) override;
     bool Location(LONG, RECT& r) override {
@@ -97,7 +135,7 @@ protected:
     bool Location(LONG, RECT& r) override {
         HWND h = Window();
         if (!h || !Valid()) return false;
-        r = RowRect(*GridOf(*this), FRow);
+        r = GridRowRect(*GridOf(*this), FRow);
         if (IsRectEmpty(&r)) return false;
         r = ClientToScreenRect(h, r);
         return true;
@@ -143,6 +181,7 @@ protected:
         return true;
     }
     HRESULT Navigate(LONG dir, LONG start, VARIANT* out) override;
+    HRESULT Select(LONG flags, LONG child) override;
     HRESULT HitTest(POINT p, VARIANT* out) override {
         RECT r;
         if (!Location(CHILDID_SELF, r) || !PtInRect(&r, p)) return S_FALSE;
@@ -206,9 +245,16 @@ HRESULT TGridAccessible::Focus(VARIANT* out) {
     return S_OK;
 }
 
+// One cell: its object; more: an enumeration of their ids.
 HRESULT TGridAccessible::Selection(VARIANT* out) {
     TCustomGrid* g = GridOf(*this);
-    ChildVariant(GridCellChildId(*g, g->Col(), g->Row()), out);
+    const TGridRect sel = g->Selection();
+    if (GridCellCount(sel) <= 1) {
+        ChildVariant(GridCellChildId(*g, g->Col(), g->Row()), out);
+        return S_OK;
+    }
+    out->vt = VT_UNKNOWN;
+    out->punkVal = new TCellIdEnum({sel, g->ColCount(), g->RowCount()});
     return S_OK;
 }
 
@@ -267,8 +313,25 @@ LONG TGridCellAccessible::State(LONG) {
     if (focused) s |= STATE_SYSTEM_FOCUSED;
     if (g->Selection().Contains(FCol, FRow) && (!focused || rowSelect || (g->Options() & goDrawFocusSelected)))
         s |= STATE_SYSTEM_SELECTED;
-    if (!(g->Options() & goEditing)) s |= STATE_SYSTEM_READONLY;
+    if (g->AccessibleReadOnly(FCol, FRow)) s |= STATE_SYSTEM_READONLY;
     return s;
+}
+
+// The grid's selection is one rectangle from the current cell: a cell is
+// selected by making it current (focus and selection go together, as in a
+// list of single selection) or by extending the rectangle to it; no cell is
+// added to or taken from it alone. Fixed cells are not selectable.
+HRESULT TGridCellAccessible::Select(LONG flags, LONG) {
+    constexpr LONG kKnown = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION | SELFLAG_EXTENDSELECTION | SELFLAG_ADDSELECTION |
+                            SELFLAG_REMOVESELECTION;
+    if (flags & ~kKnown) return E_INVALIDARG;
+    if (flags == SELFLAG_NONE) return S_OK;
+    const bool extend = (flags & SELFLAG_EXTENDSELECTION) != 0;
+    if ((flags & (SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION)) || (extend && (flags & SELFLAG_TAKESELECTION)))
+        return E_INVALIDARG;
+    TCustomGrid* g = GridOf(*this);
+    if (!Valid() || IsFixed(*g, FCol, FRow) || (extend && !(g->Options() & goRangeSelect))) return E_INVALIDARG;
+    return g->AccessibleSelect(FCol, FRow, (flags & SELFLAG_TAKEFOCUS) != 0, extend) ? S_OK : S_FALSE;
 }
 
 // Left and right stay in the row, up and down in the column; next and
@@ -417,10 +480,29 @@ String GridRowTitle(TCustomGrid& grid, int row) {
     return u"Row " + IntToStr(row - grid.FixedRows() + 1);
 }
 
+RECT GridRowRect(TCustomGrid& g, int row) {
+    RECT all{0, 0, 0, 0};
+    auto add = [&](int col) {
+        const RECT r = g.CellRect(col, row);
+        if (IsRectEmpty(&r)) return;
+        if (IsRectEmpty(&all))
+            all = r;
+        else
+            UnionRect(&all, &all, &r);
+    };
+    for (int c = 0; c < g.FixedCols() && c < g.ColCount(); ++c) add(c);
+    for (int c = g.LeftCol(), last = std::min(g.ColCount() - 1, g.LeftCol() + g.VisibleColCount()); c <= last; ++c)
+        add(c);
+    return all;
+}
+
+long long GridCellCount(const TGridRect& r) {
+    if (r.Right < r.Left || r.Bottom < r.Top) return 0;
+    return static_cast<long long>(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1);
+}
+
 LONG GridCellChildId(const TCustomGrid& grid, int col, int row) {
-    const long long id =
-        static_cast<long long>(grid.RowCount()) + 1 + static_cast<long long>(row) * grid.ColCount() + col;
-    return id > 0x7FFFFFFF ? 0 : static_cast<LONG>(id);
+    return CellChildId(grid.ColCount(), grid.RowCount(), col, row);
 }
 
 bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row) {
@@ -432,21 +514,4 @@ bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row) 
 }
 
 TAccessibleObject* TCustomGrid::CreateAccessible() { return new TGridAccessible(this); }
-
 TAccessibleObject* TInplaceEdit::CreateAccessible() { return new TInplaceEditAccessible(this); }
-
-void TCustomGrid::CurrentCellMoved() {
-    if (!HandleAllocated()) return;
-    HWND focus = GetFocus();
-    if (focus == FHandle) {
-        const LONG id = GridCellChildId(*this, Col(), Row());
-        NotifyWinEvent(EVENT_OBJECT_SELECTION, FHandle, OBJID_CLIENT, id);
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, FHandle, OBJID_CLIENT, id);
-    } else if (FInplaceEdit && FInplaceEdit->HandleAllocated() && focus == FInplaceEdit->Handle()) {
-        // The editor keeps the focus and now edits another cell: its name
-        // says which.
-        HWND edit = FInplaceEdit->Handle();
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, edit, OBJID_CLIENT, CHILDID_SELF);
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, edit, OBJID_CLIENT, CHILDID_SELF);
-    }
-}

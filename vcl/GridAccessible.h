@@ -1,4 +1,7 @@
-// The child ids a grid's accessible object answers (vcl/GridAccessible.cpp):
+// What the grid's MSAA objects (vcl/GridAccessible.cpp) and its UI
+// Automation elements (vcl/GridUia.cpp) share.
+//
+// The child ids a grid's accessible object answers:
 // rows are 1 .. RowCount, and each cell has an id of its own after them,
 // which the grid's focus and selection events carry.
 #pragma once
@@ -8,6 +11,7 @@
 #include "vcl/core/System.h"
 
 class TCustomGrid;
+struct TGridRect;
 
 // 0 when the grid has more cells than ids.
 LONG GridCellChildId(const TCustomGrid& grid, int col, int row);
@@ -17,3 +21,9 @@ bool GridCellOfChildId(const TCustomGrid& grid, LONG child, int& col, int& row);
 // for a fixed row.
 String GridColumnTitle(TCustomGrid& grid, int col);
 String GridRowTitle(TCustomGrid& grid, int row);
+// The cells the grid shows of a row, left to right (the fixed columns, then
+// from LeftCol as far as the client area reaches), in client coordinates;
+// empty when the row is not shown.
+RECT GridRowRect(TCustomGrid& grid, int row);
+// How many cells a rectangle of cells holds (0 for an empty one).
+long long GridCellCount(const TGridRect& r);

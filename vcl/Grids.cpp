@@ -202,6 +202,7 @@ void TCustomGrid::LayoutChanged() {
     UpdateScrollBars();
     PlaceEditor();
     InvalidateGrid();
+    CellsMoved();
 }
 
 void TCustomGrid::SizeChanged(int, int) {}
@@ -226,6 +227,7 @@ void TCustomGrid::StructureChanged(int oldCols, int oldRows) {
         }
     }
     LayoutChanged();
+    CellsReordered();
 }
 
 // ---------------------------------------------------------------- current cell and view
@@ -319,6 +321,10 @@ void TCustomGrid::SelectionMoved(const TGridRect& oldSel, TGridCoord oldCurrent)
     if (!(cur == oldCurrent)) {
         InvalidateCell(oldCurrent.X, oldCurrent.Y);
         InvalidateCell(cur.X, cur.Y);
+    } else if (!(sel == oldSel)) {
+        // A move of the current cell is told once the editor has followed
+        // it (CurrentCellMoved).
+        SelectionChanged(oldSel);
     }
 }
 
@@ -329,6 +335,7 @@ void TCustomGrid::ViewChanged(int oldLeft, int oldTop) {
     UpdateScrollBars(); // may move the view again and fire TopLeftChanged
     if (!alive) return;
     PlaceEditor();
+    CellsMoved();
     TopLeftChanged();
 }
 
@@ -504,6 +511,59 @@ void TCustomGrid::CellTextChanged(int ACol, int ARow) {
     InvalidateCell(ACol, ARow);
     if (FLoadingEditor == 0 && FInplaceEdit && FInplaceEdit->Visible() && FInplaceCell == TGridCoord{ACol, ARow})
         LoadEditor();
+}
+
+// ---------------------------------------------------------------- requests of assistive tools
+
+bool TCustomGrid::AccessibleSelect(int ACol, int ARow, bool focus, bool extend) {
+    TComponentGuard alive(this);
+    if (focus && !IsActiveControl() && CanFocus()) SetFocus();
+    if (!alive) return false;
+    if (extend)
+        ExtendSelection(ACol, ARow);
+    else
+        MoveCurrent(ACol, ARow, false);
+    if (!alive) return false;
+    if (extend) return Selection().Contains(ACol, ARow);
+    return Row() == ARow && (FModel.Has(goRowSelect) || Col() == ACol);
+}
+
+bool TCustomGrid::AccessibleReadOnly(int ACol, int ARow) const {
+    if (!FModel.Has(goEditing) || FModel.Has(goRowSelect) || ACol < FixedCols() || ARow < FixedRows()) return true;
+    if (FInplaceEdit && FInplaceCell == TGridCoord{ACol, ARow}) return !FCanEditModify || FInplaceEdit->ReadOnly();
+    return false;
+}
+
+bool TCustomGrid::AccessibleSetText(int ACol, int ARow, const String& Value) {
+    if (ACol >= ColCount() || ARow >= RowCount() || AccessibleReadOnly(ACol, ARow)) return false;
+    TComponentGuard alive(this);
+    if (!AccessibleSelect(ACol, ARow, true, false)) return false;
+    const bool wasOpen = EditorShowing();
+    const bool closeAfter = !wasOpen && !FModel.Has(goAlwaysShowEditor);
+    if (!wasOpen) ShowEditor();
+    if (!alive) return false;
+    if (!EditorShowing() || !(FInplaceCell == TGridCoord{ACol, ARow}) || AccessibleReadOnly(ACol, ARow)) {
+        // Back as it was: nothing typed, nothing to commit.
+        if (closeAfter) {
+            FEditorMode = false;
+            HideEdit(false);
+        }
+        return false;
+    }
+    const String before = CellText(ACol, ARow);
+    {
+        // Committed once below, not at the change notices the text sends.
+        Nesting loading(this, FLoadingEditor);
+        FInplaceEdit->SetText(Value);
+    }
+    if (!alive || !FInplaceEdit) return false;
+    if (closeAfter)
+        HideEditor();
+    else
+        UpdateText();
+    if (!alive) return false;
+    if (CellText(ACol, ARow) != before) CellValueChanged(ACol, ARow);
+    return true;
 }
 
 // ---------------------------------------------------------------- invalidation

@@ -175,6 +175,29 @@ public:
         return String();
     }
 
+    // ---- requests of assistive tools (MSAA's accSelect, UI Automation's
+    // Select, SetFocus and SetValue); their handlers may free the grid.
+    // Makes a cell current as a click on it would (the grid takes the
+    // focus when `focus`; OnSelectCell may refuse), or, with `extend` and
+    // goRangeSelect, moves the selection's far end to it as a Shift-click
+    // would. True when the cell is then current (with `extend`: selected).
+    bool AccessibleSelect(int ACol, int ARow, bool focus, bool extend);
+    // Puts a text in a cell as a user would type it: the cell is made
+    // current as a click makes it, the editor is opened on it (loaded:
+    // OnGetEditMask, OnGetEditText, the length limit), takes the text
+    // (fitted to its mask) and commits it once (SetEditText, so
+    // OnSetEditText); an editor that was closed is closed again, as Enter
+    // closes it. False when the cell cannot be edited (no goEditing, whole
+    // rows selected, a fixed cell, a cell its load makes read-only), cannot
+    // be made current, or the editor cannot open (the grid cannot take the
+    // focus).
+    bool AccessibleSetText(int ACol, int ARow, const String& Value);
+    // Whether a tool may not set a cell's text: the grid does not edit it
+    // (AccessibleSetText's first reasons), or the editor holding the cell
+    // was loaded read-only (a derived editor's read-only style, a length
+    // limit of -1). Cells the editor does not hold are not loaded to tell.
+    bool AccessibleReadOnly(int ACol, int ARow) const;
+
 protected:
     // ---- overridable operations of the editor protocol
     virtual TInplaceEdit* CreateEditor();
@@ -205,6 +228,9 @@ protected:
     // The current cell's text changed from outside the editor (Cells): an
     // editor loaded with it is loaded again.
     void CellTextChanged(int ACol, int ARow);
+    // A cell's text was set from outside the editor (Cells): assistive
+    // tools are told that its value and name changed.
+    void CellValueChanged(int ACol, int ARow);
 
     // ---- the inherited operations
     void CreateParams(TCreateParams& params) override;
@@ -235,6 +261,8 @@ protected:
     TGridState GridState() const { return FGridState; }
     // A table of rows of cells (vcl/GridAccessible.cpp).
     TAccessibleObject* CreateAccessible() override;
+    // A DataGrid of cells (vcl/GridUia.cpp).
+    TUiaElement* CreateUiaElement() override;
 
 private:
     // Paint's four phases, in the order they paint, over what one paint
@@ -286,6 +314,17 @@ private:
     // object while the grid has the focus; a focused editor, which now
     // edits that cell, is named again.
     void CurrentCellMoved();
+    // Tell assistive tools (vcl/GridNotify.cpp) that the selection grew
+    // or shrank around a current cell that stayed (the cells added and
+    // removed, or, past a limit, that much changed), that the cells moved on
+    // the screen (the view scrolled or the sizes changed: the current
+    // cell's location), and that rows or columns came, went or changed kind
+    // (the table's children were reordered).
+    void SelectionChanged(const TGridRect& oldSel);
+    void CellsMoved();
+    void CellsReordered();
+    // The grid's UI Automation element while clients listen, else null.
+    TUiaElement* UiaListener();
     void ExtendSelection(int col, int row);
     // Calls after a model change: invalidates, keeps scroll bars, the editor
     // and TopLeftChanged up to date.

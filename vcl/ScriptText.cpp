@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,8 +135,16 @@ int TScriptString::XtoBoundary(int x) const {
     return cp + (trailing ? 1 : 0);
 }
 
+// Wine 8's ScriptStringGetLogicalWidths writes one width more than there
+// are characters when a cluster of several glyphs runs right to left (a
+// Hebrew letter with its point), which overran the caller's array and
+// corrupted the heap: the widths go to an array with room to spare, and the
+// characters' part is copied out.
 void TScriptString::LogicalWidths(int* out) const {
-    if (FAnalysis) ScriptStringGetLogicalWidths(FAnalysis, out);
+    if (!FAnalysis) return;
+    std::vector<int> widths(static_cast<size_t>(FLength) * 2 + 1);
+    ScriptStringGetLogicalWidths(FAnalysis, widths.data());
+    std::copy_n(widths.begin(), FLength, out);
 }
 
 const SCRIPT_LOGATTR* TScriptString::LogAttrs() const { return FAnalysis ? ScriptString_pLogAttr(FAnalysis) : nullptr; }

@@ -89,7 +89,7 @@ bool TStringGrid::StoreText(int col, int row, const String& v) {
 
 void TStringGrid::SetCells(int ACol, int ARow, const String& Value) {
     CheckIndex(ACol, ARow);
-    StoreText(ACol, ARow, Value);
+    if (StoreText(ACol, ARow, Value)) CellValueChanged(ACol, ARow);
     CellTextChanged(ACol, ARow);
 }
 

@@ -25,7 +25,10 @@ struct TCore {
     ReservedValueFn ReservedMixedAttributeValue = nullptr;
 };
 
-// Wine names itself in ntdll; its stubs abort the process when called.
+// Wine names itself in ntdll. Of the functions used here, Wine 8 exports
+// UiaRaiseStructureChangedEvent as a stub that aborts the process, and
+// UiaRaiseAutomationEvent and UiaRaiseAutomationPropertyChangedEvent as
+// stubs that only log ("fixme: ... stub"): none of them is called there.
 bool RunningOnWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -44,9 +47,11 @@ const TCore& Core() {
         Resolve(module, "UiaReturnRawElementProvider", c.ReturnRawElementProvider);
         Resolve(module, "UiaHostProviderFromHwnd", c.HostProviderFromHwnd);
         Resolve(module, "UiaClientsAreListening", c.ClientsAreListening);
-        Resolve(module, "UiaRaiseAutomationEvent", c.RaiseAutomationEvent);
-        Resolve(module, "UiaRaiseAutomationPropertyChangedEvent", c.RaisePropertyChangedEvent);
-        if (!RunningOnWine()) Resolve(module, "UiaRaiseStructureChangedEvent", c.RaiseStructureChangedEvent);
+        if (!RunningOnWine()) {
+            Resolve(module, "UiaRaiseAutomationEvent", c.RaiseAutomationEvent);
+            Resolve(module, "UiaRaiseAutomationPropertyChangedEvent", c.RaisePropertyChangedEvent);
+            Resolve(module, "UiaRaiseStructureChangedEvent", c.RaiseStructureChangedEvent);
+        }
         Resolve(module, "UiaDisconnectProvider", c.DisconnectProvider);
         Resolve(module, "UiaGetReservedNotSupportedValue", c.ReservedNotSupportedValue);
         Resolve(module, "UiaGetReservedMixedAttributeValue", c.ReservedMixedAttributeValue);

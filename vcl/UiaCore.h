@@ -254,15 +254,16 @@ LRESULT ReturnRawElementProvider(HWND window, WPARAM wp, LPARAM lp, IRawElementP
 // The system's provider of a window (its frame, name and position), which a
 // root element names as its host.
 HRESULT HostProviderFromHwnd(HWND window, IRawElementProviderSimple** out);
-// Under Wine no client ever listens; raising is cheap all the same, so the
-// events below are raised whatever this says, and it serves callers whose
-// event is costly to prepare.
+// Whether a client listens to events (true while an observer is set); the
+// memo and the grid raise their events only then. Under Wine no client
+// ever listens, and Wine 8's raising functions are stubs: there the events
+// reach the observer (SetEventObserver) and nothing else.
 bool ClientsAreListening();
 HRESULT RaiseAutomationEvent(IRawElementProviderSimple* element, EVENTID id);
 HRESULT RaisePropertyChangedEvent(IRawElementProviderSimple* element, PROPERTYID id, const VARIANT& oldValue,
                                   const VARIANT& newValue);
 // Wine exports this one as a stub that aborts the process, so it is not
-// called there (answers E_NOTIMPL).
+// called there (answers E_NOTIMPL, as the two above do under Wine).
 HRESULT RaiseStructureChangedEvent(IRawElementProviderSimple* element, TStructureChange change, int* runtimeId,
                                    int runtimeIdLength);
 // Tells the system an element is gone, so it drops what it holds of it

@@ -83,11 +83,12 @@ void TUiaElement::Disconnect() {
 }
 
 void TUiaElement::RaiseEvent(EVENTID id) {
-    if (Connected()) uia::RaiseAutomationEvent(static_cast<IRawElementProviderSimple*>(this), id);
+    if (Connected() && Exists()) uia::RaiseAutomationEvent(static_cast<IRawElementProviderSimple*>(this), id);
 }
 
 void TUiaElement::RaisePropertyChanged(PROPERTYID id, const VARIANT& oldValue, const VARIANT& newValue) {
-    if (Connected()) uia::RaisePropertyChangedEvent(static_cast<IRawElementProviderSimple*>(this), id, oldValue, newValue);
+    if (Connected() && Exists())
+        uia::RaisePropertyChangedEvent(static_cast<IRawElementProviderSimple*>(this), id, oldValue, newValue);
 }
 
 // ---------------------------------------------------------------- IUnknown

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "vcl/ComObject.h"
 #include "vcl/UiaCore.h"
 #include "vcl/core/System.h"
 
@@ -63,7 +64,8 @@ public:
     void RaisePropertyChanged(PROPERTYID id, const VARIANT& oldValue, const VARIANT& newValue);
 
     // Runs `call` (returning an HRESULT) when the element is connected and
-    // turns exceptions into failures; UIA_E_ELEMENTNOTAVAILABLE otherwise.
+    // exists, and turns exceptions into failures; UIA_E_ELEMENTNOTAVAILABLE
+    // otherwise.
     // Every COM method of an element or of its objects goes through here.
     // A call arriving on another thread is run on the element's thread.
     template <class F>
@@ -80,7 +82,7 @@ public:
                 },
                 &c);
         }
-        if (!Connected()) return UIA_E_ELEMENTNOTAVAILABLE;
+        if (!Connected() || !Exists()) return UIA_E_ELEMENTNOTAVAILABLE;
         try {
             return call();
         } catch (const std::bad_alloc&) {
@@ -114,6 +116,10 @@ protected:
     virtual ~TUiaElement();
 
     // ---- hooks; they run only while the element is connected.
+    // Parts: false once what the part stands for is gone while its control
+    // stays (a grid's cell after its row was removed); the part then answers
+    // as a disconnected one does.
+    virtual bool Exists() const { return true; }
     virtual CONTROLTYPEID ControlType() = 0;
     virtual String Name() { return String(); }
     // Roots: the control's Name; parts: none (empty).
@@ -176,40 +182,20 @@ private:
 // range): one interface, a reference to the element, and its methods run
 // through Guarded so they stop answering when the element's control goes.
 template <class Interface>
-class TUiaObject : public Interface {
+class TUiaObject : public TComObject<Interface> {
 public:
     explicit TUiaObject(TUiaElement* element) : FElement(element) { FElement->AddRef(); }
-    TUiaObject(const TUiaObject&) = delete;
-    TUiaObject& operator=(const TUiaObject&) = delete;
 
     TUiaElement* Element() const { return FElement; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, __uuidof(Interface))) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&FRefCount)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = InterlockedDecrement(&FRefCount);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
-
 protected:
-    virtual ~TUiaObject() { FElement->Release(); }
+    ~TUiaObject() override { FElement->Release(); }
     template <class F>
     HRESULT Guarded(F&& call) const noexcept {
         return FElement->Guarded(static_cast<F&&>(call));
     }
 
 private:
-    LONG FRefCount = 1;
     TUiaElement* FElement;
 };
 

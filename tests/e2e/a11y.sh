@@ -4,9 +4,11 @@
 # listens to the programs' focus and value events, while real X input
 # (xdotool) drives the programs.
 #
-# Ortavo: the grid's table, rows and cells; the cell editor's name; the
-# focus event when the current cell moves with the Down key; the ellipsis
-# button's default action showing the program's message box.
+# Ortavo: the grid's table, rows and cells; its UI Automation elements
+# (properties and fragment navigation through the node functions); the cell
+# editor's name; the focus event when the current cell moves with the Down
+# key; the ellipsis button's default action showing the program's message
+# box.
 # Pemblin: the memo's role and value and the value event after a file is
 # opened; Tab to the toolbar button, Enter and Space running the open action,
 # F4 and Alt+Down showing the recent-files menu.
@@ -85,6 +87,8 @@ settle
 
 report=$(probe grid "$title" hello)
 check "the grid's table, rows and cells" "" "$report"
+report=$(probe uia "$title" hello)
+check "the grid's UI Automation elements" "" "$report"
 {
   read -r name
   read -r button

@@ -5,6 +5,13 @@
 //                               text TEXT in the current cell (column 0,
 //                               row 1), states, locations, navigation and
 //                               hit-testing; one line per failure on stderr
+//   a11y_probe uia TITLE TEXT   checks the grid's UI Automation elements
+//                               through the system's node functions: the
+//                               root's name, control type, automation id
+//                               and focus properties, and fragment
+//                               navigation to the header, its titles and
+//                               the current cell (column 0, row 1) holding
+//                               TEXT; one line per failure on stderr
 //   a11y_probe editor TITLE     prints the cell editor's name, then its
 //                               button's role and name ("-" for none)
 //   a11y_probe press TITLE      runs the default action of the editor's
@@ -23,6 +30,8 @@
 // fails.
 #include <windows.h>
 #include <oleacc.h>
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
 
 #include <cstdio>
 #include <string>
@@ -252,6 +261,90 @@ int Grid(const std::wstring& title, const std::wstring& text) {
     return g_failures ? 1 : 0;
 }
 
+// The grid's elements through the node functions (tests/UiaClient.h).
+namespace gridnode {
+
+const TUiaClient& Client() {
+    static const TUiaClient client;
+    return client;
+}
+
+std::wstring Text(TUiaClient::Node n, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    std::wstring s = L"(none)";
+    if (n && Client().GetPropertyValue(n, id, &v) == S_OK && v.vt == VT_BSTR)
+        s.assign(v.bstrVal, SysStringLen(v.bstrVal));
+    VariantClear(&v);
+    return s;
+}
+
+long Number(TUiaClient::Node n, PROPERTYID id) {
+    VARIANT v;
+    VariantInit(&v);
+    long result = -1;
+    if (n && Client().GetPropertyValue(n, id, &v) == S_OK) {
+        if (v.vt == VT_I4) result = v.lVal;
+        if (v.vt == VT_BOOL) result = v.boolVal == VARIANT_TRUE;
+    }
+    VariantClear(&v);
+    return result;
+}
+
+TUiaClient::Node Navigate(TUiaClient::Node from, NavigateDirection dir) { return Client().NavigateTo(from, dir); }
+
+} // namespace gridnode
+
+constexpr long kDataGrid = 50028, kDataItem = 50029, kHeader = 50034, kHeaderItem = 50035;
+
+// One element: its control type and, when given, its name.
+void ExpectElement(TUiaClient::Node n, const std::string& what, long type, const wchar_t* name = nullptr) {
+    if (!n) {
+        Fail("no element for " + what);
+        return;
+    }
+    const long got = gridnode::Number(n, UIA_ControlTypePropertyId);
+    Expect(got == type, what + " has control type " + std::to_string(got) + ", not " + std::to_string(type));
+    if (name)
+        Expect(gridnode::Text(n, UIA_NamePropertyId) == name,
+               what + " is named '" + Utf8(gridnode::Text(n, UIA_NamePropertyId)) + "'");
+}
+
+int UiaGrid(const std::wstring& title, const std::wstring& text) {
+    if (!gridnode::Client().Usable() || !gridnode::Client().Navigate || !gridnode::Client().NodeFromVariant) {
+        Fail("uiautomationcore.dll lacks the node functions");
+        return 1;
+    }
+    TUiaClient::Node grid = nullptr;
+    HWND h = FindPart(title, L"TVeltraGrid");
+    if (!h || gridnode::Client().NodeFromHandle(h, &grid) != S_OK || !grid) {
+        Fail("no UI Automation node for the grid");
+        return 1;
+    }
+    ExpectElement(grid, "the grid", kDataGrid, L"VeltraGrid");
+    Expect(gridnode::Text(grid, UIA_AutomationIdPropertyId) == L"VeltraGrid", "the grid's automation id is wrong");
+    Expect(gridnode::Number(grid, UIA_IsKeyboardFocusablePropertyId) == 1, "the grid is not focusable");
+    // Its editor has the focus.
+    Expect(gridnode::Number(grid, UIA_HasKeyboardFocusPropertyId) == 0, "the grid claims the keyboard focus");
+
+    TUiaClient::Node header = gridnode::Navigate(grid, NavigateDirection_FirstChild);
+    ExpectElement(header, "the grid's first child", kHeader);
+    TUiaClient::Node first = gridnode::Navigate(header, NavigateDirection_FirstChild);
+    ExpectElement(first, "the header's first child", kHeaderItem, L"esSimple");
+    ExpectElement(gridnode::Navigate(first, NavigateDirection_NextSibling), "the second title", kHeaderItem,
+                  L"esEllipsis");
+    ExpectElement(gridnode::Navigate(first, NavigateDirection_Parent), "a title's parent", kHeader);
+    TUiaClient::Node cell = gridnode::Navigate(header, NavigateDirection_NextSibling);
+    ExpectElement(cell, "the cell after the header", kDataItem, text.c_str());
+    Expect(gridnode::Number(cell, UIA_IsKeyboardFocusablePropertyId) == 1, "cell (0, 1) is not focusable");
+    Expect(gridnode::Number(cell, UIA_HasKeyboardFocusPropertyId) == 0, "cell (0, 1) claims its editor's focus");
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_NextSibling), "cell (1, 1)", kDataItem);
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_PreviousSibling), "before cell (0, 1)", kHeader);
+    ExpectElement(gridnode::Navigate(cell, NavigateDirection_Parent), "cell (0, 1)'s parent", kDataGrid, L"VeltraGrid");
+    ExpectElement(gridnode::Navigate(grid, NavigateDirection_LastChild), "the grid's last child", kDataItem);
+    return g_failures ? 1 : 0;
+}
+
 Acc Editor(const std::wstring& title) { return FromWindow(FindPart(title, L"TVeltraGridInplaceEdit")); }
 
 int EditorInfo(const std::wstring& title) {
@@ -373,6 +466,8 @@ int main(int argc, char** argv) {
     int rc = 2;
     if (command == "grid" && argc >= 4)
         rc = Grid(arg, Wide(argv[3]));
+    else if (command == "uia" && argc >= 4)
+        rc = UiaGrid(arg, Wide(argv[3]));
     else if (command == "editor")
         rc = EditorInfo(arg);
     else if (command == "press")
