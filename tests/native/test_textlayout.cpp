@@ -355,7 +355,7 @@ protected:
 class TFakeShaper : public TTextShaper {
 public:
     int Calls = 0;
-    void Shape(const Char* text, int length, int, TShapedText& out) override {
+    void Shape(const Char* text, int length, const TTabStops&, int, TShapedText& out) override {
         ++Calls;
         const size_t n = static_cast<size_t>(length);
         out.Advances.assign(n, 0);
