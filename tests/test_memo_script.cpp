@@ -104,6 +104,40 @@ TEST_F(ScriptMemo, EveryPositionStandsWhereTheEditControlPutsIt) {
     }
 }
 
+// Tabs stand where the native control puts them, on a plain row and on a
+// shaped one: by default, at one interval, and at stops given one by one
+// (the last tabs past them).
+TEST_F(ScriptMemo, TabsStandWhereTheEditControlPutsThem) {
+    const String texts[] = {
+        u"a\tbb\tccc\td\te\tf",
+        u"a\t\u05E9\u05DC\tccc\t\u0645\u0631\u062D\u0628\u0627\td\t\u05D0",
+    };
+    const std::vector<std::vector<UINT>> stopSets = {{}, {20}, {7}, {10, 30, 45}};
+    for (const String& text : texts) {
+        for (const std::vector<UINT>& stops : stopSets) {
+            const std::string what = std::string(text[2] < 0x80 ? "plain" : "shaped") + " row, " +
+                                     std::to_string(stops.size()) + " stops" +
+                                     (stops.empty() ? "" : " from " + std::to_string(stops[0]));
+            SetBoth(text);
+            for (HWND h : {M(), native}) {
+                EXPECT_TRUE(SendMessageW(h, EM_SETTABSTOPS, stops.size(),
+                                         reinterpret_cast<LPARAM>(stops.empty() ? nullptr : stops.data())));
+                InvalidateRect(h, nullptr, TRUE);
+            }
+            PumpUntilIdle();
+            std::string ours, theirs;
+            bool differ = false;
+            for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
+                const int a = PosFromChar(M(), pos).x, b = PosFromChar(native, pos).x;
+                ours += " " + std::to_string(a);
+                theirs += " " + std::to_string(b);
+                differ = differ || std::abs(a - b) > 1;
+            }
+            EXPECT_FALSE(differ) << what << "\n ours:  " << ours << "\n native:" << theirs;
+        }
+    }
+}
+
 // Where the caret may stand: the platform's character stops, item by item
 // (never inside a surrogate pair).
 std::vector<bool> CharStops(const String& text) {
