@@ -29,33 +29,36 @@ const TSample kSamples[] = {
     {"Arabic", u"Arabic: \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
     {"Hebrew", u"Hebrew: \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 123"},
     {"Mixed", u"abc \u0645\u0631\u062D\u0628\u0627 42 \u05E9\u05DC\u05D5\u05DD xyz"},
+    {"RightToLeftFirst", u"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD abc"},
     {"CombiningMarks", u"e\u0301a\u0308 caf\u0065\u0301 no\u0308"},
     // Letters the memo's font lacks, from a fallback font.
     {"Fallback", u"Greek \u03B1\u03B2\u03B3 \u0394\u03A9 Cyrillic \u0416\u0418\u0424"},
 };
 
-// The memo and a native multi-line edit control side by side: unwrapped,
-// the same styles, size and font.
+// The memo and a native multi-line edit control side by side: unwrapped
+// (or wrapped, in WrappedScriptMemo), the same styles, size and font.
 class ScriptMemo : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Build(false); }
+    void Build(bool wrap) {
         form = new TForm(nullptr);
         form->SetBounds(20, 20, 360, 160);
         memo = new TMemo(form);
         memo->SetParent(form);
         memo->SetAlign(TAlign::alClient);
-        memo->SetWordWrap(false);
-        memo->SetScrollBars(TScrollStyle::ssBoth);
+        memo->SetWordWrap(wrap);
+        memo->SetScrollBars(wrap ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
         form->Show();
         SetForegroundWindow(form->Handle());
         memo->SetFocus();
         PumpUntilIdle();
         RECT r;
         GetWindowRect(memo->Handle(), &r);
-        native = CreateWindowExW(
-            WS_EX_CLIENTEDGE | WS_EX_NOACTIVATE, L"EDIT", L"",
-            WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL, 420,
-            20, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const DWORD scroll = wrap ? WS_VSCROLL : ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL;
+        native =
+            CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOACTIVATE, L"EDIT", L"",
+                            WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | scroll, 420, 20,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(memo->Font().Handle()), TRUE);
         ShowWindow(native, SW_SHOWNOACTIVATE);
         PumpUntilIdle();
@@ -135,6 +138,40 @@ TEST_F(ScriptMemo, TabsStandWhereTheEditControlPutsThem) {
             }
             EXPECT_FALSE(differ) << what << "\n ours:  " << ours << "\n native:" << theirs;
         }
+    }
+}
+
+class WrappedScriptMemo : public ScriptMemo {
+protected:
+    void SetUp() override { Build(true); }
+};
+
+// A line wrapped into rows: each row placed as the native control places
+// it, also where a right-to-left passage goes on from one row to the next.
+TEST_F(WrappedScriptMemo, EveryPositionStandsWhereTheEditControlPutsIt) {
+    const String texts[] = {
+        // Right-to-left words across the row ends.
+        u"abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u05E9\u05DC\u05D5\u05DD "
+        u"\u05E2\u05D5\u05DC\u05DD 123 \u0643\u062A\u0627\u0628 \u0627\u0644\u0645\u0644\u0641 "
+        u"\u0627\u0644\u0646\u0635 "
+        u"\u05E7\u05D5\u05D1\u05E5 \u05D8\u05E7\u05E1\u05D8 45 \u05E9\u05D5\u05E8\u05D4 \u0633\u0637\u0631 "
+        u"\u0642\u0627\u0626\u0645\u0629 xyz \u0646\u0627\u0641\u0630\u0629 \u062C\u062F\u064A\u062F end",
+        // Latin and right-to-left words taking turns.
+        u"the \u0645\u0631\u062D\u0628\u0627 grid \u05E9\u05DC\u05D5\u05DD memo \u0643\u062A\u0627\u0628 window "
+        u"\u05D8\u05E7\u05E1\u05D8 file \u0627\u0644\u0645\u0644\u0641 text \u05D7\u05DC\u05D5\u05DF line "
+        u"\u0646\u0627\u0641\u0630\u0629 value 2026 \u05E9\u05D5\u05E8\u05D4 the \u0633\u0637\u0631 grid end",
+    };
+    for (const String& text : texts) {
+        SetBoth(text);
+        ASSERT_GE(SendMessageW(native, EM_GETLINECOUNT, 0, 0), 2);
+        std::string differ;
+        for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
+            const POINT ours = PosFromChar(M(), pos), theirs = PosFromChar(native, pos);
+            if (std::abs(ours.x - theirs.x) > 1 || ours.y != theirs.y)
+                differ += " " + std::to_string(pos) + ":" + std::to_string(ours.x) + "," + std::to_string(ours.y) +
+                          "/" + std::to_string(theirs.x) + "," + std::to_string(theirs.y);
+        }
+        EXPECT_EQ(differ, "") << "at pos:ours/native";
     }
 }
 

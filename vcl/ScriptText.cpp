@@ -62,6 +62,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
     // characters are taken as present, as the plain path always did.
     const bool known = GetGlyphIndicesW(dc, chars, 256, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
     // Combining marks form clusters with their base whatever the script.
+    // A mark is non-spacing and no letter: Wine counts letters with a
+    // diacritic (U+00C0 ...) as non-spacing too.
     WORD types[256] = {};
     GetStringTypeW(CT_CTYPE3, chars, 256, types);
     for (int i = 0; i < 256; ++i) {
@@ -71,8 +73,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
         } else if (c < 0x20) {
             needs[i] = false; // control characters: the callers' own business
         } else {
-            needs[i] = (known && glyphs[i] == 0xFFFF) || (types[i] & C3_NONSPACING) ||
-                       ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
+            const bool mark = (types[i] & C3_NONSPACING) && !(types[i] & C3_ALPHA);
+            needs[i] = (known && glyphs[i] == 0xFFFF) || mark || ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
         }
     }
 }
@@ -128,8 +130,14 @@ int TScriptString::XtoBoundary(int x) const {
     return cp + (trailing ? 1 : 0);
 }
 
+// Wine writes past the string's length after a right-to-left cluster of
+// several characters (a letter and its mark): the widths go to a buffer
+// with room for one more per character and glyph, then the string's own.
 void TScriptString::LogicalWidths(int* out) const {
-    if (FAnalysis) ScriptStringGetLogicalWidths(FAnalysis, out);
+    if (!FAnalysis) return;
+    std::vector<int> widths(static_cast<size_t>(FLength) * 3 + 16);
+    ScriptStringGetLogicalWidths(FAnalysis, widths.data());
+    std::copy_n(widths.begin(), FLength, out);
 }
 
 const SCRIPT_LOGATTR* TScriptString::LogAttrs() const { return FAnalysis ? ScriptString_pLogAttr(FAnalysis) : nullptr; }

@@ -317,14 +317,13 @@ int TTextLayout::PrevCaretStop(int pos) {
 // In a shaped piece a boundary stands at the trailing edge of the character
 // before it (where that character's run puts it: at a change of direction
 // that is not where the next character starts), the row's start at the
-// leading edge of its first character, as the edit control places them.
+// row's left end (also when its first character is right-to-left), as the
+// edit control places them.
 int TTextLayout::X(const TRow& row, int pos) {
     pos = std::clamp(pos, row.Start, row.End);
-    const TPiece piece = PieceAt(row, pos > row.Start ? pos - 1 : pos);
-    if (piece.Shape) {
-        const int i = pos - piece.Start;
-        return piece.X + (i == 0 ? piece.Shape->Lead.front() : piece.Shape->Trail[static_cast<size_t>(i) - 1]);
-    }
+    if (pos == row.Start) return 0;
+    const TPiece piece = PieceAt(row, pos - 1);
+    if (piece.Shape) return piece.X + piece.Shape->Trail[static_cast<size_t>(pos - piece.Start) - 1];
     int x = piece.X;
     for (int p = piece.Start; p < pos && p < piece.End;) {
         Char c = FText.At(p);
