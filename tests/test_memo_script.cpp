@@ -146,9 +146,10 @@ protected:
     void SetUp() override { Build(true); }
 };
 
-// A line wrapped into rows: each row placed as the native control places
-// it, also where a right-to-left passage goes on from one row to the next.
-TEST_F(WrappedScriptMemo, EveryPositionStandsWhereTheEditControlPutsIt) {
+// A line wrapped into rows: each row placed and drawn as the native control
+// places and draws it, also where a right-to-left passage goes on from one
+// row to the next.
+TEST_F(WrappedScriptMemo, RowsStandAndShowAsTheEditControlsRows) {
     const String texts[] = {
         // Right-to-left words across the row ends.
         u"abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u05E9\u05DC\u05D5\u05DD "
@@ -172,6 +173,28 @@ TEST_F(WrappedScriptMemo, EveryPositionStandsWhereTheEditControlPutsIt) {
                           "/" + std::to_string(theirs.x) + "," + std::to_string(theirs.y);
         }
         EXPECT_EQ(differ, "") << "at pos:ours/native";
+        // And every row shows the native control's glyphs, as wide.
+        HideCaret(M());
+        const COLORREF back = GetSysColor(COLOR_WINDOW);
+        const int rows = static_cast<int>(SendMessageW(native, EM_GETLINECOUNT, 0, 0));
+        const int second = static_cast<int>(SendMessageW(native, EM_LINEINDEX, 1, 0));
+        const int rowHeight = PosFromChar(native, second).y - PosFromChar(native, 0).y;
+        for (int k = 0; k < rows; ++k) {
+            TInk ink[2];
+            int i = 0;
+            for (HWND h : {M(), native}) {
+                RECT r;
+                GetClientRect(h, &r);
+                const int start = static_cast<int>(SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(k), 0));
+                r.top = PosFromChar(h, start).y;
+                r.bottom = r.top + rowHeight;
+                ink[i++] = InkOf(h, r, back);
+            }
+            ASSERT_GT(ink[1].Count(), 0) << "row " << k;
+            EXPECT_NEAR(ink[0].Width, ink[1].Width, 1) << "row " << k;
+            EXPECT_LE(InkDifference(ink[0], ink[1]), ink[1].Count() / 20) << "row " << k;
+        }
+        ShowCaret(M());
     }
 }
 

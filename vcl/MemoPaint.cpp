@@ -178,12 +178,16 @@ int TCustomMemo::PaintShapedPiece(HDC dc, const TTextLayout::TPiece& piece, int 
     const int x = text.left - FLeftPx + piece.X;
     const TScriptString* drawing = FShaper.DrawingFor(*piece.Shape, dc);
     if (drawing && GetCurrentObject(dc, OBJ_FONT) == FShaper.Font()) {
-        drawing->Out(x, y, ETO_CLIPPED, &band, a, b);
+        // Only the piece's own part of a longer stretch.
+        RECT clip = band;
+        if (piece.Shape->Stops.size() > static_cast<size_t>(piece.End - piece.Start))
+            clip.right = std::min(clip.right, static_cast<LONG>(x + piece.Width));
+        drawing->Out(x, y, ETO_CLIPPED, &clip, a, b);
     } else {
         const int n = piece.End - piece.Start;
         std::u16string chars(static_cast<size_t>(n), u'\0');
         FBuffer.CopyTo(piece.Start, n, chars.data());
         TFontShaper::Analyse(dc, chars.data(), n, FLayout.Tabs(), piece.X)->Out(x, y, ETO_CLIPPED, &band, a, b);
     }
-    return piece.X + piece.Shape->Width;
+    return piece.X + piece.Width;
 }

@@ -345,13 +345,13 @@ int TTextLayout::X(const TRow& row, int pos) {
 int TTextLayout::HitShaped(const TPiece& piece, int x) const {
     const TShapedText& s = *piece.Shape;
     const int n = piece.End - piece.Start;
-    if (x >= 0 && x < static_cast<int>(s.Hit.size())) {
+    if (x >= 0 && x < piece.Width && x < static_cast<int>(s.Hit.size())) {
         // A hit past a cluster's first character lands after the cluster.
         int i = std::clamp(s.Hit[static_cast<size_t>(x)], 0, n);
         while (i < n && !IsStop(s, piece.Start, i)) ++i;
         return piece.Start + i;
     }
-    if (x >= 0 && x < s.Width) {
+    if (x >= 0 && x < piece.Width) {
         for (int a = 0; a < n;) {
             int b = a + 1;
             while (b < n && !IsStop(s, piece.Start, b)) ++b;
@@ -361,7 +361,7 @@ int TTextLayout::HitShaped(const TPiece& piece, int x) const {
             a = b;
         }
     }
-    if (x < 0 || x < s.Width / 2) return piece.Start;
+    if (x < 0 || x < piece.Width / 2) return piece.Start;
     return -1;
 }
 

@@ -114,11 +114,15 @@ public:
     // line) or the shaper refuses it whole: then it is laid out in pieces of
     // at most kShapeMax units, each shaped only when it needs it, from the
     // row's start only as far as asked (see PieceEnd for where they end).
+    // A shaped piece may be the start of a longer stretch (a row laid out
+    // by the stretch it was wrapped with): the first End - Start units of
+    // Shape are the piece's, Width pixels wide from the stretch's left end.
     struct TPiece {
         int Start = 0;
         int End = 0;
         int X = 0; // its left end, pixels from the row's start
         const TShapedText* Shape = nullptr;
+        int Width = 0; // of a shaped piece
     };
     static constexpr int kShapeMax = 4096;
     // The piece holding pos (the last one for the row's end), and the one
@@ -126,8 +130,9 @@ public:
     // is valid until the next call into the layout.
     TPiece PieceAt(const TRow& row, int pos);
     TPiece PieceAtX(const TRow& row, int x);
-    // The row shaped whole, or null when it is placed by the width table or
-    // in pieces. Valid until the next call into the layout.
+    // The row shaped whole (its first End - Start units), or null when it is
+    // placed by the width table or in pieces. Valid until the next call into
+    // the layout.
     const TShapedText* Shaped(const TRow& row);
 
     // Where the caret may stand next after or before pos: never inside a
@@ -210,6 +215,9 @@ private:
     };
     // The row as one piece, or false when it is laid out in pieces.
     bool WholePiece(const TRow& row, TPiece& piece);
+    // A row its line goes on after, laid out by the stretch it was wrapped
+    // with when that shows it as its own analysis would; null otherwise.
+    const TShapedText* RowInStretch(const TRow& row, int& width);
     // The row's pieces, measured at least up to the piece holding relative
     // offset upTo or reaching past x.
     TRowPieces& Pieces(const TRow& row, int upTo, int x);

@@ -21,10 +21,39 @@ bool TTextLayout::WholePiece(const TRow& row, TPiece& piece) {
     if (!FShaper || n <= 0) return true;
     if (n > kShapeMax) return false;
     if (!RowNeedsShaping(row.Start, row.End)) return true;
+    if (const TShapedText* stretch = RowInStretch(row, piece.Width)) {
+        piece.Shape = stretch;
+        return true;
+    }
     const TShapedText& shape = ShapeOf(row.Start, row.End, 0);
     if (shape.Failed) return false;
     piece.Shape = &shape;
+    piece.Width = shape.Width;
     return true;
+}
+
+// The stretch a row was wrapped with runs from the row's start to its line's
+// end. Where it shows the row's characters left of all the others, nothing
+// reordered goes on across the row's end (a right-to-left passage there
+// would put later characters left of earlier ones), so every character of
+// the row takes the level, the place and the glyphs its own analysis gives
+// it. Lines of up to kStretchMax units are looked at this way: the check
+// copies and scans the stretch.
+const TShapedText* TTextLayout::RowInStretch(const TRow& row, int& width) {
+    constexpr int kStretchMax = 512;
+    const int lineEnd = FText.LineEnd(row.Line);
+    if (row.End >= lineEnd || lineEnd - row.Start > kStretchMax || FWrapWidth <= 0) return nullptr;
+    FCopy.resize(static_cast<size_t>(lineEnd - row.Start));
+    FText.CopyTo(row.Start, lineEnd - row.Start, FCopy.data());
+    const TShapedText* stretch = FShapes.Find(FCopy, 0);
+    if (!stretch || stretch->Failed) return nullptr;
+    const size_t n = static_cast<size_t>(row.End - row.Start);
+    int right = 0, left = stretch->Width;
+    for (size_t i = 0; i < n; ++i) right = std::max({right, stretch->Lead[i], stretch->Trail[i]});
+    for (size_t i = n; i < FCopy.size(); ++i) left = std::min({left, stretch->Lead[i], stretch->Trail[i]});
+    if (right > left) return nullptr;
+    width = right;
+    return stretch;
 }
 
 TTextLayout::TPiece TTextLayout::PieceAt(const TRow& row, int pos) {
@@ -56,7 +85,10 @@ TTextLayout::TPiece TTextLayout::MakePiece(TRowPieces& pieces, const TRow& row, 
     piece.Start = lineStart + mark.Start;
     piece.End = index + 1 < pieces.Marks.size() ? lineStart + pieces.Marks[index + 1].Start : row.End;
     piece.X = mark.X;
-    if (mark.Shaped) piece.Shape = &ShapeOf(piece.Start, piece.End, piece.X);
+    if (mark.Shaped) {
+        piece.Shape = &ShapeOf(piece.Start, piece.End, piece.X);
+        piece.Width = piece.Shape->Width;
+    }
     return piece;
 }
 

@@ -27,6 +27,13 @@ const TShapedText& TShapeCache::Get(TTextShaper& shaper, std::u16string_view tex
     return it->second.Shape;
 }
 
+const TShapedText* TShapeCache::Find(std::u16string_view text, int tabOrigin) {
+    const auto it = FEntries.find(KeyOf(text, tabOrigin));
+    if (it == FEntries.end()) return nullptr;
+    it->second.Used = ++FClock;
+    return &it->second.Shape;
+}
+
 // Drops the least recently used until the new stretch fits (a scan of the
 // entries: it comes with a shaping, which costs far more).
 void TShapeCache::MakeRoom(size_t units) {

@@ -74,6 +74,9 @@ public:
     // The stretch's shape, asked of `shaper` when it is not kept. Valid
     // until the next call.
     const TShapedText& Get(TTextShaper& shaper, std::u16string_view text, const TTabStops& tabs, int tabOrigin);
+    // The stretch's shape when it is kept, else null. Valid until the next
+    // call.
+    const TShapedText* Find(std::u16string_view text, int tabOrigin);
     void Clear();
     size_t Size() const { return FEntries.size(); }
 
