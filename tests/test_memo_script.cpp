@@ -261,6 +261,41 @@ TEST_F(ScriptMemo, RowsShowTheGlyphsTheEditControlShows) {
     SaveClientImage(M(), L"script_memo");
 }
 
+// A line longer than the layout shapes at once is shaped wherever it is
+// shown: its start as the native control shows the same words, its end (after
+// End) as the memo shows the line's last words alone.
+TEST_F(ScriptMemo, ALongLineIsShapedWhereverItIsShown) {
+    const String words = u"text \u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD 42 ";
+    String line;
+    while (static_cast<int>(line.size()) <= 2 * TTextLayout::kShapeMax) line += words;
+    String few;
+    for (int i = 0; i < 8; ++i) few += words;
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
+    auto ink = [&](HWND h) {
+        HideCaret(h);
+        RECT r;
+        GetClientRect(h, &r);
+        const TInk i = InkOf(h, r, back);
+        ShowCaret(h);
+        return i;
+    };
+    SetWindowTextW(M(), WStr(line));
+    SetWindowTextW(native, WStr(few));
+    PumpUntilIdle();
+    const TInk start = ink(M()), native8 = ink(native);
+    ASSERT_GT(native8.Count(), 0);
+    EXPECT_NEAR(start.Width, native8.Width, 1);
+    EXPECT_LE(InkDifference(start, native8), native8.Count() / 20) << start.Count() << " against " << native8.Count();
+
+    PressKey(M(), VK_END);
+    const TInk end = ink(M());
+    SetWindowTextW(M(), WStr(few));
+    PressKey(M(), VK_END);
+    const TInk alone = ink(M());
+    ASSERT_GT(alone.Count(), 0);
+    EXPECT_LE(InkDifference(end, alone), alone.Count() / 20) << end.Count() << " against " << alone.Count();
+}
+
 TEST_F(ScriptMemo, TheCaretNeverStandsInsideAClusterOrASurrogatePair) {
     // Clusters of combining marks, Arabic with a mark, and a character
     // outside the first plane.
