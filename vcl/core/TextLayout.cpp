@@ -402,43 +402,49 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 
 // ---------------------------------------------------------------- edits
 
+namespace {
+
+// What an edit does to what is kept per line (rows, pieces): that of the
+// lines before the edit stays, that of the lines after it is renumbered,
+// that of its first line goes to `first` (false: dropped), and that of the
+// lines it replaced is dropped.
+template <class T, class First>
+void FollowEdit(std::vector<std::unique_ptr<T>>& kept, const TTextChange& change, First first) {
+    const int lineDelta = change.LinesAdded - change.LinesRemoved;
+    const int lastOld = change.FirstLine + change.LinesRemoved;
+    for (size_t i = 0; i < kept.size();) {
+        T& k = *kept[i];
+        if (k.Line < change.FirstLine) {
+            ++i;
+        } else if (k.Line > lastOld) {
+            k.Line += lineDelta;
+            ++i;
+        } else if (k.Line == change.FirstLine && first(k)) {
+            ++i;
+        } else {
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+} // namespace
+
 // The first line keeps the rows before the edit; the lines the edit
-// replaced lose theirs; the lines after it are renumbered.
+// replaced lose theirs; the lines after it are renumbered. The pieces of an
+// unwrapped line's row follow likewise; a wrapped line's rows move.
 void TTextLayout::TextReplaced(const TTextChange& change) {
     FScratch.Line = -1;
     FScratchPieces.Line = -1;
-    const int lineDelta = change.LinesAdded - change.LinesRemoved;
-    const int lastOld = change.FirstLine + change.LinesRemoved;
     const int editRel = change.Pos - FText.LineStart(change.FirstLine);
-    for (size_t i = 0; i < FKept.size();) {
-        TLineRows& rows = *FKept[i];
-        if (rows.Line < change.FirstLine) {
-            ++i;
-        } else if (rows.Line > lastOld) {
-            rows.Line += lineDelta;
-            ++i;
-        } else if (rows.Line == change.FirstLine) {
-            Truncate(rows, FText.LineStart(rows.Line), editRel);
-            ++i;
-        } else {
-            FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    // The pieces of an unwrapped line's row; a wrapped line's rows move.
-    for (size_t i = 0; i < FPieces.size();) {
-        TRowPieces& pieces = *FPieces[i];
-        if (pieces.Line < change.FirstLine) {
-            ++i;
-        } else if (pieces.Line > lastOld) {
-            pieces.Line += lineDelta;
-            ++i;
-        } else if (pieces.Line == change.FirstLine && FWrapWidth <= 0) {
-            TruncatePieces(pieces, editRel);
-            ++i;
-        } else {
-            FPieces.erase(FPieces.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
+    FollowEdit(FKept, change, [&](TLineRows& rows) {
+        Truncate(rows, FText.LineStart(rows.Line), editRel);
+        return true;
+    });
+    FollowEdit(FPieces, change, [&](TRowPieces& pieces) {
+        if (FWrapWidth > 0) return false;
+        TruncatePieces(pieces, editRel);
+        return true;
+    });
 }
 
 // Keeps the rows an edit at relative offset editRel cannot have changed.
