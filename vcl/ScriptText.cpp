@@ -249,14 +249,6 @@ void TFontShaper::Shape(const Char* text, int length, const TTabStops& tabs, int
                                                     (attrs[i].fWordStop ? TShapedText::kWordStop : 0));
         }
     }
-    // Short stretches (rows) keep the hit of every pixel column; a long one
-    // is only being wrapped.
-    constexpr int kHitTableMax = 512;
-    out.Hit.clear();
-    if (line->Valid() && length <= kHitTableMax) {
-        out.Hit.resize(static_cast<size_t>(std::max(0, out.Width)));
-        for (int x = 0; x < out.Width; ++x) out.Hit[static_cast<size_t>(x)] = line->XtoBoundary(x);
-    }
     // The first character always starts a cluster.
     if (n > 0) out.Stops[0] |= TShapedText::kCharStop;
     SelectObject(FDC, old);

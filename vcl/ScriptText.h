@@ -51,6 +51,7 @@ public:
     // The boundary a point x pixels from the left end hits: the character
     // under it, or the one after it when x is in its trailing half.
     int XtoBoundary(int x) const;
+    int HitBoundary(int x) const override { return XtoBoundary(x); }
     // Advances per character in logical order (a cluster's width shared
     // among its characters).
     void LogicalWidths(int* out) const;

@@ -345,9 +345,9 @@ int TTextLayout::X(const TRow& row, int pos) {
 int TTextLayout::HitShaped(const TPiece& piece, int x) const {
     const TShapedText& s = *piece.Shape;
     const int n = piece.End - piece.Start;
-    if (x >= 0 && x < piece.Width && x < static_cast<int>(s.Hit.size())) {
+    if (x >= 0 && x < piece.Width && s.Drawing) {
         // A hit past a cluster's first character lands after the cluster.
-        int i = std::clamp(s.Hit[static_cast<size_t>(x)], 0, n);
+        int i = std::clamp(s.Drawing->HitBoundary(x), 0, n);
         while (i < n && !IsStop(s, piece.Start, i)) ++i;
         return piece.Start + i;
     }

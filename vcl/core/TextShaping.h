@@ -26,10 +26,13 @@ struct TTabStops {
 };
 
 // What a shaper keeps of a stretch to draw it again without laying it out
-// anew; the layout only holds it.
+// anew; the layout holds it and asks it where a point hits.
 class TShapedDrawing {
 public:
     virtual ~TShapedDrawing() = default;
+    // The boundary a point x pixels from the stretch's left end hits, as the
+    // script processor hit-tests (x within the stretch's width).
+    virtual int HitBoundary(int x) const = 0;
 };
 
 // A stretch of text laid out whole by the system's script processor: what
@@ -43,11 +46,8 @@ struct TShapedText {
     std::vector<int> Advances;    // per unit, in logical order (for wrapping)
     std::vector<int> Lead, Trail; // per unit: x of its leading and trailing edge
     std::vector<uint8_t> Stops;   // per unit: where the caret may stand before it
-    // Per pixel column from 0 to Width - 1, the boundary a point there hits
-    // as the script processor hit-tests; empty for long stretches, which hit
-    // the nearer edge of the cluster under the point.
-    std::vector<int> Hit;
-    // Null when the shaper keeps nothing to draw with.
+    // Null when the shaper keeps nothing to draw with; a point then hits the
+    // nearer edge of the cluster under it.
     std::unique_ptr<TShapedDrawing> Drawing;
 };
 
