@@ -29,33 +29,36 @@ const TSample kSamples[] = {
     {"Arabic", u"Arabic: \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
     {"Hebrew", u"Hebrew: \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 123"},
     {"Mixed", u"abc \u0645\u0631\u062D\u0628\u0627 42 \u05E9\u05DC\u05D5\u05DD xyz"},
+    {"RightToLeftFirst", u"\u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD abc"},
     {"CombiningMarks", u"e\u0301a\u0308 caf\u0065\u0301 no\u0308"},
     // Letters the memo's font lacks, from a fallback font.
     {"Fallback", u"Greek \u03B1\u03B2\u03B3 \u0394\u03A9 Cyrillic \u0416\u0418\u0424"},
 };
 
-// The memo and a native multi-line edit control side by side: unwrapped,
-// the same styles, size and font.
+// The memo and a native multi-line edit control side by side: unwrapped
+// (or wrapped, in WrappedScriptMemo), the same styles, size and font.
 class ScriptMemo : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Build(false); }
+    void Build(bool wrap) {
         form = new TForm(nullptr);
         form->SetBounds(20, 20, 360, 160);
         memo = new TMemo(form);
         memo->SetParent(form);
         memo->SetAlign(TAlign::alClient);
-        memo->SetWordWrap(false);
-        memo->SetScrollBars(TScrollStyle::ssBoth);
+        memo->SetWordWrap(wrap);
+        memo->SetScrollBars(wrap ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
         form->Show();
         SetForegroundWindow(form->Handle());
         memo->SetFocus();
         PumpUntilIdle();
         RECT r;
         GetWindowRect(memo->Handle(), &r);
-        native = CreateWindowExW(
-            WS_EX_CLIENTEDGE | WS_EX_NOACTIVATE, L"EDIT", L"",
-            WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL, 420,
-            20, r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        const DWORD scroll = wrap ? WS_VSCROLL : ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL;
+        native =
+            CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_NOACTIVATE, L"EDIT", L"",
+                            WS_POPUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | scroll, 420, 20,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(memo->Font().Handle()), TRUE);
         ShowWindow(native, SW_SHOWNOACTIVATE);
         PumpUntilIdle();
@@ -101,6 +104,97 @@ TEST_F(ScriptMemo, EveryPositionStandsWhereTheEditControlPutsIt) {
             EXPECT_NEAR(ours.x, theirs.x, 1) << s.Name << " at " << pos;
             EXPECT_EQ(ours.y, theirs.y) << s.Name << " at " << pos;
         }
+    }
+}
+
+// Tabs stand where the native control puts them, on a plain row and on a
+// shaped one: by default, at one interval, and at stops given one by one
+// (the last tabs past them).
+TEST_F(ScriptMemo, TabsStandWhereTheEditControlPutsThem) {
+    const String texts[] = {
+        u"a\tbb\tccc\td\te\tf",
+        u"a\t\u05E9\u05DC\tccc\t\u0645\u0631\u062D\u0628\u0627\td\t\u05D0",
+    };
+    const std::vector<std::vector<UINT>> stopSets = {{}, {20}, {7}, {10, 30, 45}};
+    for (const String& text : texts) {
+        for (const std::vector<UINT>& stops : stopSets) {
+            const std::string what = std::string(text[2] < 0x80 ? "plain" : "shaped") + " row, " +
+                                     std::to_string(stops.size()) + " stops" +
+                                     (stops.empty() ? "" : " from " + std::to_string(stops[0]));
+            SetBoth(text);
+            for (HWND h : {M(), native}) {
+                EXPECT_TRUE(SendMessageW(h, EM_SETTABSTOPS, stops.size(),
+                                         reinterpret_cast<LPARAM>(stops.empty() ? nullptr : stops.data())));
+                InvalidateRect(h, nullptr, TRUE);
+            }
+            PumpUntilIdle();
+            std::string ours, theirs;
+            bool differ = false;
+            for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
+                const int a = PosFromChar(M(), pos).x, b = PosFromChar(native, pos).x;
+                ours += " " + std::to_string(a);
+                theirs += " " + std::to_string(b);
+                differ = differ || std::abs(a - b) > 1;
+            }
+            EXPECT_FALSE(differ) << what << "\n ours:  " << ours << "\n native:" << theirs;
+        }
+    }
+}
+
+class WrappedScriptMemo : public ScriptMemo {
+protected:
+    void SetUp() override { Build(true); }
+};
+
+// A line wrapped into rows: each row placed and drawn as the native control
+// places and draws it, also where a right-to-left passage goes on from one
+// row to the next.
+TEST_F(WrappedScriptMemo, RowsStandAndShowAsTheEditControlsRows) {
+    const String texts[] = {
+        // Right-to-left words across the row ends.
+        u"abc \u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u05E9\u05DC\u05D5\u05DD "
+        u"\u05E2\u05D5\u05DC\u05DD 123 \u0643\u062A\u0627\u0628 \u0627\u0644\u0645\u0644\u0641 "
+        u"\u0627\u0644\u0646\u0635 "
+        u"\u05E7\u05D5\u05D1\u05E5 \u05D8\u05E7\u05E1\u05D8 45 \u05E9\u05D5\u05E8\u05D4 \u0633\u0637\u0631 "
+        u"\u0642\u0627\u0626\u0645\u0629 xyz \u0646\u0627\u0641\u0630\u0629 \u062C\u062F\u064A\u062F end",
+        // Latin and right-to-left words taking turns.
+        u"the \u0645\u0631\u062D\u0628\u0627 grid \u05E9\u05DC\u05D5\u05DD memo \u0643\u062A\u0627\u0628 window "
+        u"\u05D8\u05E7\u05E1\u05D8 file \u0627\u0644\u0645\u0644\u0641 text \u05D7\u05DC\u05D5\u05DF line "
+        u"\u0646\u0627\u0641\u0630\u0629 value 2026 \u05E9\u05D5\u05E8\u05D4 the \u0633\u0637\u0631 grid end",
+    };
+    for (const String& text : texts) {
+        SetBoth(text);
+        ASSERT_GE(SendMessageW(native, EM_GETLINECOUNT, 0, 0), 2);
+        std::string differ;
+        for (int pos = 0; pos < static_cast<int>(text.size()); ++pos) {
+            const POINT ours = PosFromChar(M(), pos), theirs = PosFromChar(native, pos);
+            if (std::abs(ours.x - theirs.x) > 1 || ours.y != theirs.y)
+                differ += " " + std::to_string(pos) + ":" + std::to_string(ours.x) + "," + std::to_string(ours.y) +
+                          "/" + std::to_string(theirs.x) + "," + std::to_string(theirs.y);
+        }
+        EXPECT_EQ(differ, "") << "at pos:ours/native";
+        // And every row shows the native control's glyphs, as wide.
+        HideCaret(M());
+        const COLORREF back = GetSysColor(COLOR_WINDOW);
+        const int rows = static_cast<int>(SendMessageW(native, EM_GETLINECOUNT, 0, 0));
+        const int second = static_cast<int>(SendMessageW(native, EM_LINEINDEX, 1, 0));
+        const int rowHeight = PosFromChar(native, second).y - PosFromChar(native, 0).y;
+        for (int k = 0; k < rows; ++k) {
+            TInk ink[2];
+            int i = 0;
+            for (HWND h : {M(), native}) {
+                RECT r;
+                GetClientRect(h, &r);
+                const int start = static_cast<int>(SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(k), 0));
+                r.top = PosFromChar(h, start).y;
+                r.bottom = r.top + rowHeight;
+                ink[i++] = InkOf(h, r, back);
+            }
+            ASSERT_GT(ink[1].Count(), 0) << "row " << k;
+            EXPECT_NEAR(ink[0].Width, ink[1].Width, 1) << "row " << k;
+            EXPECT_LE(InkDifference(ink[0], ink[1]), ink[1].Count() / 20) << "row " << k;
+        }
+        ShowCaret(M());
     }
 }
 
@@ -165,6 +259,41 @@ TEST_F(ScriptMemo, RowsShowTheGlyphsTheEditControlShows) {
         EXPECT_LE(InkDifference(a, b), b.Count() / 20) << s.Name << ": " << a.Count() << " against " << b.Count();
     }
     SaveClientImage(M(), L"script_memo");
+}
+
+// A line longer than the layout shapes at once is shaped wherever it is
+// shown: its start as the native control shows the same words, its end (after
+// End) as the memo shows the line's last words alone.
+TEST_F(ScriptMemo, ALongLineIsShapedWhereverItIsShown) {
+    const String words = u"text \u0645\u0631\u062D\u0628\u0627 \u05E9\u05DC\u05D5\u05DD 42 ";
+    String line;
+    while (static_cast<int>(line.size()) <= 2 * TTextLayout::kShapeMax) line += words;
+    String few;
+    for (int i = 0; i < 8; ++i) few += words;
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
+    auto ink = [&](HWND h) {
+        HideCaret(h);
+        RECT r;
+        GetClientRect(h, &r);
+        const TInk i = InkOf(h, r, back);
+        ShowCaret(h);
+        return i;
+    };
+    SetWindowTextW(M(), WStr(line));
+    SetWindowTextW(native, WStr(few));
+    PumpUntilIdle();
+    const TInk start = ink(M()), native8 = ink(native);
+    ASSERT_GT(native8.Count(), 0);
+    EXPECT_NEAR(start.Width, native8.Width, 1);
+    EXPECT_LE(InkDifference(start, native8), native8.Count() / 20) << start.Count() << " against " << native8.Count();
+
+    PressKey(M(), VK_END);
+    const TInk end = ink(M());
+    SetWindowTextW(M(), WStr(few));
+    PressKey(M(), VK_END);
+    const TInk alone = ink(M());
+    ASSERT_GT(alone.Count(), 0);
+    EXPECT_LE(InkDifference(end, alone), alone.Count() / 20) << end.Count() << " against " << alone.Count();
 }
 
 TEST_F(ScriptMemo, TheCaretNeverStandsInsideAClusterOrASurrogatePair) {

@@ -162,4 +162,26 @@ TEST(ScriptMenu, RecentFileItemsShowTheGlyphsTheEditControlShows) {
     DeleteObject(font);
 }
 
+// ---------------------------------------------------------------- widths
+
+// A string's logical widths fill exactly its length, whatever the system
+// writes: a right-to-left cluster of a letter and its mark made Wine write
+// one more, past the caller's array, into the heap.
+TEST(ScriptString, LogicalWidthsFillTheStringsLengthOnly) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (const wchar_t* text : {L"\u05E9\u05BCb", L"a \u0628\u064E\u0627 x\U0001D11Ey \u05E9\u05BCb", L"abc"}) {
+        const int n = static_cast<int>(wcslen(text));
+        TScriptString line(dc, text, n);
+        ASSERT_TRUE(line.Valid());
+        constexpr int kCanary = 0x5A5A5A5A;
+        std::vector<int> widths(static_cast<size_t>(n) + 8, kCanary);
+        line.LogicalWidths(widths.data());
+        for (size_t i = static_cast<size_t>(n); i < widths.size(); ++i)
+            EXPECT_EQ(widths[i], kCanary) << n << " at " << i;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 } // namespace

@@ -6,7 +6,8 @@
 //
 // The parts: Memo.cpp (text, Lines, edits and undo, the edit messages),
 // MemoInput.cpp (keyboard, mouse, clipboard, context menu, focus and caret),
-// MemoView.cpp (measuring, painting, scrolling, positions on screen).
+// MemoView.cpp (measuring, scrolling, positions on screen), MemoPaint.cpp
+// (painting the rows, plain and shaped).
 #pragma once
 
 #include <windows.h>
@@ -240,10 +241,17 @@ private:
     int DisplayRowCount();
     int DisplayRowOfPos(int pos);
     int DisplayRowStart(int row);
+
+    // ---- painting (MemoPaint.cpp)
+    struct TRowPaint {
+        int SelFrom = 0, SelTo = 0; // the selection drawn (none without the focus)
+        COLORREF Fore = 0, Back = 0;
+    };
     void PaintText(HDC dc, const RECT& client);
-    void PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text);
-    void PaintShapedRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text, int selFrom, int selTo,
-                        COLORREF fore, COLORREF back);
+    void PaintRow(HDC dc, const TTextLayout::TRow& row, int y, const RECT& text, const TRowPaint& paint);
+    // Each returns the x (from the row's start) where its drawing ended.
+    int PaintPlainPiece(HDC dc, const TTextLayout::TPiece& piece, int y, const RECT& text, const TRowPaint& paint);
+    int PaintShapedPiece(HDC dc, const TTextLayout::TPiece& piece, int y, const RECT& text, const TRowPaint& paint);
 
     TMemoStrings FLines{*this};
     bool FWordWrap = true;

@@ -62,6 +62,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
     // characters are taken as present, as the plain path always did.
     const bool known = GetGlyphIndicesW(dc, chars, 256, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
     // Combining marks form clusters with their base whatever the script.
+    // A mark is non-spacing and no letter: Wine counts letters with a
+    // diacritic (U+00C0 ...) as non-spacing too.
     WORD types[256] = {};
     GetStringTypeW(CT_CTYPE3, chars, 256, types);
     for (int i = 0; i < 256; ++i) {
@@ -71,8 +73,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
         } else if (c < 0x20) {
             needs[i] = false; // control characters: the callers' own business
         } else {
-            needs[i] = (known && glyphs[i] == 0xFFFF) || (types[i] & C3_NONSPACING) ||
-                       ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
+            const bool mark = (types[i] & C3_NONSPACING) && !(types[i] & C3_ALPHA);
+            needs[i] = (known && glyphs[i] == 0xFFFF) || mark || ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
         }
     }
 }
@@ -93,20 +95,13 @@ bool NeedsScriptProcessing(HDC dc, const wchar_t* text, int length) {
 
 // ---------------------------------------------------------------- TScriptString
 
-TScriptString::TScriptString(HDC dc, const wchar_t* text, int length, DWORD flags, int tabWidth) {
+TScriptString::TScriptString(HDC dc, const wchar_t* text, int length, DWORD flags, const SCRIPT_TABDEF* tabs) {
     if (length <= 0) return;
-    int stops[1] = {tabWidth};
-    SCRIPT_TABDEF tabs{};
-    if (tabWidth > 0) {
-        tabs.cTabStops = 1;
-        tabs.iScale = 4; // stops are in device units already
-        tabs.pTabStops = stops;
-        flags |= SSA_TAB;
-    }
+    if (tabs) flags |= SSA_TAB;
     SCRIPT_STATE state{};
     if (flags & SSA_RTL) state.uBidiLevel = 1;
     const HRESULT hr = ScriptStringAnalyse(dc, text, length, length * 3 / 2 + 16, -1, kAnalyseFlags | flags, 0, nullptr,
-                                           &state, nullptr, tabWidth > 0 ? &tabs : nullptr, nullptr, &FAnalysis);
+                                           &state, nullptr, const_cast<SCRIPT_TABDEF*>(tabs), nullptr, &FAnalysis);
     if (FAILED(hr))
         FAnalysis = nullptr;
     else
@@ -142,7 +137,7 @@ int TScriptString::XtoBoundary(int x) const {
 // characters' part is copied out.
 void TScriptString::LogicalWidths(int* out) const {
     if (!FAnalysis) return;
-    std::vector<int> widths(static_cast<size_t>(FLength) * 2 + 1);
+    std::vector<int> widths(static_cast<size_t>(FLength) * 3 + 16);
     ScriptStringGetLogicalWidths(FAnalysis, widths.data());
     std::copy_n(widths.begin(), FLength, out);
 }
@@ -176,37 +171,88 @@ void ScriptTextOut(HDC dc, int x, int y, UINT options, const RECT* clip, const w
 
 // ---------------------------------------------------------------- TFontShaper
 
-void TFontShaper::Shape(const Char* text, int length, int tabWidth, TShapedText& out) {
+namespace {
+
+// The layout's stops as the script processor takes them: one interval as
+// one entry; given stops followed by the interval's multiples up to `reach`
+// and one more (the processor's own stops past the given ones are another
+// interval).
+std::vector<int> ProcessorStops(const TTabStops& tabs, int reach) {
+    if (tabs.Stops.empty()) return {tabs.Interval};
+    std::vector<int> stops = tabs.Stops;
+    while (stops.back() <= reach) stops.push_back(tabs.Next(stops.back()));
+    return stops;
+}
+
+} // namespace
+
+TFontShaper::TFontShaper() {
+    FDC = CreateCompatibleDC(nullptr);
+    // A bitmap of the screen's format stays selected between paints, so the
+    // DC is always the screen's kind (a new memory DC holds a monochrome
+    // one).
+    HDC screen = GetDC(nullptr);
+    FIdleBitmap = CreateCompatibleBitmap(screen, 1, 1);
+    ReleaseDC(nullptr, screen);
+    if (FDC && FIdleBitmap) FOldBitmap = SelectObject(FDC, FIdleBitmap);
+}
+
+TFontShaper::~TFontShaper() {
+    if (FDC) {
+        if (FOldBitmap) SelectObject(FDC, FOldBitmap);
+        DeleteDC(FDC);
+    }
+    if (FIdleBitmap) DeleteObject(FIdleBitmap);
+}
+
+const TScriptString* TFontShaper::DrawingFor(const TShapedText& shape, HDC dc) const {
+    // Every drawing of the shapes this shaper makes is a TScriptString.
+    return dc == FDC ? static_cast<const TScriptString*>(shape.Drawing.get()) : nullptr;
+}
+
+// Given stops reach as far as the stretch can: analysed again, further,
+// when it turns out wider.
+std::unique_ptr<TScriptString> TFontShaper::Analyse(HDC dc, const Char* text, int length, const TTabStops& tabs,
+                                                    int tabOrigin, DWORD flags) {
+    const wchar_t* chars = reinterpret_cast<const wchar_t*>(text);
+    const int tabCount = static_cast<int>(std::count(chars, chars + std::max(0, length), L'\t'));
+    int reach = tabOrigin + (tabCount + 1) * tabs.Interval + std::max(0, length) * 16;
+    for (;;) {
+        std::vector<int> stops = ProcessorStops(tabs, reach);
+        SCRIPT_TABDEF tabDef{};
+        tabDef.cTabStops = static_cast<int>(stops.size());
+        tabDef.iScale = 4; // stops are in device units already
+        tabDef.pTabStops = stops.data();
+        tabDef.iTabOrigin = tabOrigin;
+        auto line = std::make_unique<TScriptString>(dc, chars, length, flags, tabCount > 0 ? &tabDef : nullptr);
+        if (tabCount == 0 || tabs.Stops.empty() || !line->Valid() || tabOrigin + line->Width() <= reach) return line;
+        reach = tabOrigin + line->Width() + tabs.Interval;
+    }
+}
+
+void TFontShaper::Shape(const Char* text, int length, const TTabStops& tabs, int tabOrigin, TShapedText& out) {
     const size_t n = static_cast<size_t>(std::max(0, length));
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, FFont);
-    TScriptString line(dc, reinterpret_cast<const wchar_t*>(text), length, SSA_BREAK, tabWidth);
-    out.Width = line.Width();
+    HGDIOBJ old = SelectObject(FDC, FFont);
+    std::unique_ptr<TScriptString> line = Analyse(FDC, text, length, tabs, tabOrigin, SSA_BREAK);
+    out.Failed = !line->Valid() && n > 0;
+    out.Width = line->Width();
     out.Advances.assign(n, 0);
     out.Lead.assign(n, 0);
     out.Trail.assign(n, 0);
     out.Stops.assign(n, TShapedText::kCharStop);
-    if (line.Valid()) {
-        line.LogicalWidths(out.Advances.data());
-        const SCRIPT_LOGATTR* attrs = line.LogAttrs();
+    if (line->Valid()) {
+        line->LogicalWidths(out.Advances.data());
+        const SCRIPT_LOGATTR* attrs = line->LogAttrs();
         for (size_t i = 0; i < n; ++i) {
-            out.Lead[i] = line.CPtoX(static_cast<int>(i), false);
-            out.Trail[i] = line.CPtoX(static_cast<int>(i), true);
+            out.Lead[i] = line->CPtoX(static_cast<int>(i), false);
+            out.Trail[i] = line->CPtoX(static_cast<int>(i), true);
             if (attrs)
                 out.Stops[i] = static_cast<uint8_t>((attrs[i].fCharStop ? TShapedText::kCharStop : 0) |
                                                     (attrs[i].fWordStop ? TShapedText::kWordStop : 0));
         }
     }
-    // Short stretches (rows) keep the hit of every pixel column; a long one
-    // is only being wrapped.
-    constexpr int kHitTableMax = 512;
-    out.Hit.clear();
-    if (line.Valid() && length <= kHitTableMax) {
-        out.Hit.resize(static_cast<size_t>(std::max(0, out.Width)));
-        for (int x = 0; x < out.Width; ++x) out.Hit[static_cast<size_t>(x)] = line.XtoBoundary(x);
-    }
     // The first character always starts a cluster.
     if (n > 0) out.Stops[0] |= TShapedText::kCharStop;
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    SelectObject(FDC, old);
+    if (line->Valid()) out.Drawing = std::move(line);
 }

@@ -14,6 +14,7 @@
 #include <usp10.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "vcl/core/System.h"
 #include "vcl/core/TextLayout.h"
@@ -28,15 +29,16 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs);
 bool NeedsScriptProcessing(HDC dc, const wchar_t* text, int length);
 
 // One analysed string (ScriptStringAnalyse with glyphs and font fallback).
-// The font selected into the DC at analysis must be selected when it is
-// drawn. Empty text, or text the system refuses, gives an invalid analysis
-// whose width is 0 and which draws nothing.
-class TScriptString {
+// It draws on the DC it was analysed on, which must outlive it, with the
+// font it was analysed with selected. Empty text, or text the system
+// refuses, gives an invalid analysis whose width is 0 and which draws
+// nothing.
+class TScriptString : public TShapedDrawing {
 public:
-    // flags: SSA_RTL for right-to-left reading, SSA_BREAK for LogAttrs. tabWidth > 0 sets tab stops
-    // every tabWidth pixels from the string's start.
-    TScriptString(HDC dc, const wchar_t* text, int length, DWORD flags = 0, int tabWidth = 0);
-    ~TScriptString();
+    // flags: SSA_RTL for right-to-left reading, SSA_BREAK for LogAttrs; with
+    // tabs, tabs stop there (SSA_TAB), else every eight average characters.
+    TScriptString(HDC dc, const wchar_t* text, int length, DWORD flags = 0, const SCRIPT_TABDEF* tabs = nullptr);
+    ~TScriptString() override;
     TScriptString(const TScriptString&) = delete;
     TScriptString& operator=(const TScriptString&) = delete;
 
@@ -49,6 +51,7 @@ public:
     // The boundary a point x pixels from the left end hits: the character
     // under it, or the one after it when x is in its trailing half.
     int XtoBoundary(int x) const;
+    int HitBoundary(int x) const override { return XtoBoundary(x); }
     // Advances per character in logical order (a cluster's width shared
     // among its characters).
     void LogicalWidths(int* out) const;
@@ -74,14 +77,33 @@ SIZE ScriptTextExtent(HDC dc, const wchar_t* text, int length, bool rtlReading =
 void ScriptTextOut(HDC dc, int x, int y, UINT options, const RECT* clip, const wchar_t* text, int length,
                    bool rtlReading = false);
 
-// The layout's shaper over a font: each stretch analysed on the screen's DC
-// with the font selected.
+// The layout's shaper over a font. Every stretch is analysed on the
+// shaper's own memory DC (compatible with the screen) with the font
+// selected, and keeps its analysis as its drawing (a TScriptString): drawn
+// on that DC with the font selected, it needs no analysis of its own. So a
+// view that paints on DC() (its bitmap selected for the paint) shapes each
+// row once for layout and painting alike.
 class TFontShaper : public TTextShaper {
 public:
+    TFontShaper();
+    ~TFontShaper() override;
+    TFontShaper(const TFontShaper&) = delete;
+    TFontShaper& operator=(const TFontShaper&) = delete;
+
+    // The layout is told separately (it drops what it keeps).
     void SetFont(HFONT font) { FFont = font; }
     HFONT Font() const { return FFont; }
-    void Shape(const Char* text, int length, int tabWidth, TShapedText& out) override;
+    HDC DC() const { return FDC; }
+    void Shape(const Char* text, int length, const TTabStops& tabs, int tabOrigin, TShapedText& out) override;
+    // A shape's drawing, when this shaper made it and it can draw on dc.
+    const TScriptString* DrawingFor(const TShapedText& shape, HDC dc) const;
+    // A stretch analysed as Shape analyses it, on dc (with the font selected).
+    static std::unique_ptr<TScriptString> Analyse(HDC dc, const Char* text, int length, const TTabStops& tabs,
+                                                  int tabOrigin, DWORD flags = 0);
 
 private:
     HFONT FFont = nullptr;
+    HDC FDC = nullptr;
+    HBITMAP FIdleBitmap = nullptr;
+    HGDIOBJ FOldBitmap = nullptr;
 };

@@ -187,6 +187,17 @@ for case in "${format_cases[@]}"; do
   fi
 done
 
+# ---- right-to-left text in a cell of its own: typed into the editor, then
+# drawn by the grid once the editor has left the cell
+rtl_text="שלום مرحبا"
+click_cell 0 1
+xdotool type --delay 60 "$rtl_text"
+xdotool key Down
+settle
+vcl_window_screenshot "$wid" "$out/ortavo-rtl$shot_suffix.png"
+xdotool key Up
+focus_is "the cell keeps right-to-left text" cat "$rtl_text"
+
 # ---- the ellipsis button of column 1 and its message box
 click_cell 1 2
 sleep 0.7 # a press on the button right after the one on the grid is a double-click

@@ -5,9 +5,10 @@
 # and the stored list, drops the button's menu down (screenshot kept as
 # pemblin-menu.png), reopens the other file with the keyboard, opens a
 # 100 MB file of lines and a 1 MB file on one line and checks that Ctrl+End
-# shows the end of each, and closes the program. Pemblin keeps its list under the fixed key My_App_MRU_Files,
-# so this runs only in the throwaway prefix of scripts/test.sh, whose key it
-# clears first.
+# shows the end of each, opens a file in several scripts (screenshot kept as
+# pemblin-scripts.png), and closes the program. Pemblin keeps its list under
+# the fixed key My_App_MRU_Files, so this runs only in the throwaway prefix of
+# scripts/test.sh, whose key it clears first.
 #
 # Environment: PEMBLIN_EXE, PEMBLIN_PROBE_EXE, WINTEXT_EXE, VCL_SOURCE_DIR,
 # VCL_TEST_OUTPUT_DIR (from ctest); WINEPREFIX and DISPLAY (from test.sh);
@@ -219,9 +220,19 @@ probe end "$title" >/dev/null && fail "the end of 1 MB on one line shows before 
 expect_end_after_ctrl_end "1 MB on one line"
 rm -f "$big_lines" "$big_line"
 
+# A file in several scripts: joined Arabic, Hebrew read right to left,
+# Latin and digits between them, letters from fallback fonts.
+scripts_lines=("Arabic: مرحبا بالعالم" "Hebrew: שלום עולם 123" "Mixed: the file قائمة נפתח 2026 opens"
+  "Greek αβγ ΔΩ, Cyrillic ЖИФ, accents é ü")
+printf '%s\r\n' "${scripts_lines[@]}" >"$work/scripts.txt"
+open_file "$(winpath "$work/scripts.txt")"
+expect_memo "$(printf '%s\n' "${scripts_lines[@]}")"
+sleep 0.3
+vcl_window_screenshot "$wid" "$VCL_TEST_OUTPUT_DIR/pemblin-scripts$shot_suffix.png"
+
 probe close "$title"
 status=0
 wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "Pemblin ended with exit code $status"
-echo "PASS: Pemblin opened, recorded and reopened files, and showed the ends of large ones in $locale; screenshot in $VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png"
+echo "PASS: Pemblin opened, recorded and reopened files, showed the ends of large ones and a file in several scripts in $locale; screenshots in $VCL_TEST_OUTPUT_DIR/pemblin-menu$shot_suffix.png, pemblin-scripts$shot_suffix.png"

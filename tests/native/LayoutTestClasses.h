@@ -35,14 +35,25 @@ protected:
 class TFakeShaper : public TTextShaper {
 public:
     int Calls = 0;
-    void Shape(const Char* text, int length, int, TShapedText& out) override {
+    long Units = 0;  // units shaped in all
+    int MaxRuns = 0; // refuses a stretch of more runs of one direction (0: none)
+    void Shape(const Char* text, int length, const TTabStops&, int, TShapedText& out) override {
         ++Calls;
+        Units += length;
         const size_t n = static_cast<size_t>(length);
+        if (MaxRuns > 0) {
+            int runs = 0;
+            for (size_t i = 0; i < n; ++i) runs += i == 0 || IsRtl(text[i]) != IsRtl(text[i - 1]);
+            if (runs > MaxRuns) {
+                out.Failed = true;
+                return;
+            }
+        }
         out.Advances.assign(n, 0);
         out.Lead.assign(n, 0);
         out.Trail.assign(n, 0);
         out.Stops.assign(n, 0);
-        auto rtl = [&](size_t i) { return text[i] >= u'A' && text[i] <= u'Z'; };
+        auto rtl = [&](size_t i) { return IsRtl(text[i]); };
         auto joins = [&](size_t i) { return text[i] == u'^' || (text[i] >= 0xDC00 && text[i] <= 0xDFFF); };
         int x = 0;
         for (size_t i = 0; i < n;) {
@@ -72,4 +83,5 @@ public:
         }
         out.Width = x;
     }
+    static bool IsRtl(Char c) { return c >= u'A' && c <= u'Z'; }
 };

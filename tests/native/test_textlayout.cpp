@@ -385,3 +385,133 @@ TEST(TextLayout, CaretStopsAndWrappingNeverSplitAClusterOrASurrogatePair) {
         } while (f.layout.NextRow(row));
     }
 }
+
+namespace {
+
+// An unwrapped line of `repeats` times "ab CBA^ " (a plain word, then a
+// right-to-left one with a mark), far longer than kShapeMax.
+String LongShapedLine(int repeats) {
+    String s;
+    for (int i = 0; i < repeats; ++i) s += u"ab CBA^ ";
+    return s;
+}
+
+// Walks the row's pieces from its start; checks that they tile the row, end
+// after a blank that follows a lower-case Latin letter (but the last; the
+// upper-case ones stand for a right-to-left script), and that every
+// position stands where the piece's own shape puts it, from the piece's left
+// end.
+void ExpectPiecesTileTheRow(ShapedFixture& f, const TTextLayout::TRow& row) {
+    int start = row.Start, x = 0;
+    TFakeShaper reference;
+    while (start < row.End) {
+        const TTextLayout::TPiece piece = f.layout.PieceAt(row, start);
+        ASSERT_EQ(piece.Start, start);
+        ASSERT_EQ(piece.X, x);
+        ASSERT_LE(piece.End - piece.Start, TTextLayout::kShapeMax);
+        if (piece.End < row.End) {
+            EXPECT_EQ(f.text.At(piece.End - 1), u' ') << piece.End;
+            const Char letter = f.text.At(piece.End - 2);
+            EXPECT_TRUE(letter >= u'a' && letter <= u'z') << piece.End;
+        }
+        ASSERT_NE(piece.Shape, nullptr);
+        const String text = f.text.Substr(piece.Start, piece.End - piece.Start);
+        TShapedText own;
+        reference.Shape(text.data(), static_cast<int>(text.size()), TTabStops{}, 0, own);
+        EXPECT_EQ(piece.Width, own.Width);
+        for (int pos = piece.Start + 1; pos <= piece.End; pos += 7)
+            ASSERT_EQ(f.layout.X(row, pos), piece.X + own.Trail[static_cast<size_t>(pos - piece.Start - 1)]) << pos;
+        start = piece.End;
+        x += own.Width;
+    }
+}
+
+} // namespace
+
+// A long row that needs shaping is laid out in pieces of at most kShapeMax
+// units, only as far as asked: a position near its start costs one piece.
+TEST(TextLayout, ALongRowIsShapedPieceByPieceOnlyAsFarAsAsked) {
+    ShapedFixture f(LongShapedLine(3000), 0);
+    const TTextLayout::TRow row = f.layout.FirstRow(0);
+    ASSERT_EQ(row.End, 24000);
+    EXPECT_EQ(f.layout.Shaped(row), nullptr);
+    EXPECT_EQ(f.layout.X(row, 4), 30 + 20); // "ab ", then C's trailing (left) edge
+    EXPECT_EQ(f.layout.PosAtX(row, 1), 0);
+    EXPECT_LE(f.shaper.Units, TTextLayout::kShapeMax);
+    ExpectPiecesTileTheRow(f, row);
+    // Hit-testing and caret stops across the pieces.
+    const TTextLayout::TPiece second = f.layout.PieceAt(row, f.layout.PieceAt(row, 0).End);
+    // The second piece starts with the right-to-left word, after "ab ".
+    ASSERT_EQ(f.text.At(second.Start), u'C');
+    EXPECT_EQ(f.layout.PosAtX(row, second.X - 2), second.Start); // the blank's right half
+    EXPECT_EQ(f.layout.PosAtX(row, second.X + 2), second.Start + 4); // "A^", shown first: its trailing edge
+    EXPECT_EQ(f.layout.NextCaretStop(second.Start - 1), second.Start);
+    EXPECT_EQ(f.layout.PrevCaretStop(second.Start + 4), second.Start + 2); // before the cluster "A^"
+    EXPECT_EQ(f.layout.RowWidth(row), 3000 * 70);
+}
+
+// The row's pieces as "start@x" from its start to its end.
+std::string PiecesOf(TTextLayout& layout, const TTextLayout::TRow& row) {
+    std::string out;
+    for (int pos = row.Start; pos < row.End;) {
+        const TTextLayout::TPiece piece = layout.PieceAt(row, pos);
+        out += std::to_string(piece.Start) + "@" + std::to_string(piece.X) + " ";
+        pos = piece.End;
+    }
+    return out;
+}
+
+// An edit in a long row lays out again only the pieces whose stretch reaches
+// it; the row then stands as a fresh layout lays it out.
+TEST(TextLayout, AnEditInALongRowKeepsThePiecesBeforeIt) {
+    ShapedFixture f(LongShapedLine(3000), 0);
+    EXPECT_EQ(f.layout.RowWidth(f.layout.FirstRow(0)), 3000 * 70);
+    // Past the first piece's end but in its stretch, a later blank after a
+    // Latin letter: the first piece ends there now.
+    const auto edits = {std::pair{4092, u"xy "}, std::pair{23001, u"xy "}, std::pair{12000, u"DE^ "},
+                        std::pair{1, u"Q"}};
+    for (const auto& [pos, text] : edits) {
+        SCOPED_TRACE(pos);
+        f.shaper.Units = 0;
+        f.text.Insert(pos, text);
+        const TTextLayout::TRow row = f.layout.FirstRow(0);
+        const int width = f.layout.RowWidth(row);
+        if (pos > 2 * TTextLayout::kShapeMax)
+            EXPECT_LE(f.shaper.Units, row.End - (pos - 2 * TTextLayout::kShapeMax)) << "shaped again before the edit";
+        ShapedFixture fresh(f.text.Substr(0, f.text.Length()), 0);
+        const TTextLayout::TRow freshRow = fresh.layout.FirstRow(0);
+        EXPECT_EQ(width, fresh.layout.RowWidth(freshRow));
+        EXPECT_EQ(PiecesOf(f.layout, row), PiecesOf(fresh.layout, freshRow));
+        ExpectPiecesTileTheRow(f, row);
+    }
+}
+
+// A stretch the shaper refuses (too many runs) is taken in smaller pieces,
+// wrapped or not; every position still stands somewhere on its row.
+TEST(TextLayout, AStretchTheShaperRefusesIsTakenInSmallerPieces) {
+    String text;
+    for (int i = 0; i < 40; ++i) text += u"ab CD ";
+    for (int wrap : {0, 300}) {
+        SCOPED_TRACE(wrap);
+        ShapedFixture f(text, wrap);
+        f.shaper.MaxRuns = 20;
+        f.layout.SetShaper(&f.shaper);
+        TTextLayout::TRow row = f.layout.FirstRow(0);
+        // Unwrapped, the row is refused whole; wrapped, its stretches are,
+        // and the rows (of fewer runs) are shaped whole.
+        if (wrap) EXPECT_GT(f.layout.RowCount(0), 1);
+        do {
+            EXPECT_EQ(f.layout.Shaped(row) == nullptr, wrap == 0);
+            int x = 0;
+            for (int pos = row.Start; pos < row.End;) {
+                const TTextLayout::TPiece piece = f.layout.PieceAt(row, pos);
+                ASSERT_NE(piece.Shape, nullptr) << pos;
+                EXPECT_EQ(piece.X, x);
+                x += piece.Width;
+                pos = piece.End;
+            }
+            EXPECT_EQ(f.layout.RowWidth(row), x);
+            if (wrap) EXPECT_LE(x, wrap + 10);
+        } while (f.layout.NextRow(row));
+    }
+}

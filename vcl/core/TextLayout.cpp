@@ -52,17 +52,10 @@ void TTextLayout::SetWrapWidth(int width) {
 }
 
 void TTextLayout::SetTabStops(std::vector<int> stops, int interval) {
-    interval = std::max(1, interval);
-    if (interval == FTabWidth && stops == FTabStops) return;
-    FTabWidth = interval;
-    FTabStops = std::move(stops);
+    TTabStops tabs{std::move(stops), std::max(1, interval)};
+    if (tabs == FTabs) return;
+    FTabs = std::move(tabs);
     Invalidate();
-}
-
-int TTextLayout::NextTabStop(int x) const {
-    const auto stop = std::upper_bound(FTabStops.begin(), FTabStops.end(), x);
-    if (stop != FTabStops.end()) return *stop;
-    return (x / FTabWidth + 1) * FTabWidth;
 }
 
 void TTextLayout::SetShaper(TTextShaper* shaper) {
@@ -72,10 +65,12 @@ void TTextLayout::SetShaper(TTextShaper* shaper) {
 
 void TTextLayout::Invalidate() {
     ++FRevision;
-    FShapedCache.clear();
+    FShapes.Clear();
     FKept.clear();
     FScratch = TLineRows{};
     FScratch.Line = -1;
+    FPieces.clear();
+    FScratchPieces = TRowPieces{};
 }
 
 char32_t TTextLayout::CodePointAt(const TTextBuffer& text, int pos, int end, int& units) {
@@ -127,22 +122,29 @@ int TTextLayout::WrapRow(int from, int lineEnd) {
 // start; a row without a blank breaks only where the caret may stand (never
 // inside a cluster).
 int TTextLayout::WrapShaped(int from, int lineEnd) {
-    const int n = std::min(lineEnd - from, kShapeMax);
-    std::u16string text(static_cast<size_t>(n), u'\0');
-    FText.CopyTo(from, n, text.data());
-    TShapedText shape;
-    FShaper->Shape(text.data(), n, FTabWidth, shape);
+    int n = std::min(lineEnd - from, kShapeMax);
+    const TShapedText* shape = &ShapeOf(from, from + n, 0);
+    // The script processor refuses a stretch of too many runs; half of it
+    // still holds more than a row.
+    while (shape->Failed && n > 1) {
+        n /= 2;
+        shape = &ShapeOf(from, from + n, 0);
+    }
+    if (shape->Failed) {
+        int units = 1;
+        CodePointAt(FText, from, lineEnd, units);
+        return from + units;
+    }
     int x = 0;
     int lastBreak = -1;
     for (int i = 0; i < n; ++i) {
-        const int w = shape.Advances[static_cast<size_t>(i)];
-        if (IsBreakAfter(text[static_cast<size_t>(i)])) {
+        const int w = shape->Advances[static_cast<size_t>(i)];
+        if (IsBreakAfter(FText.At(from + i))) {
             x += w;
             lastBreak = from + i + 1;
             continue;
         }
-        if (x + w > FWrapWidth && i > 0 && IsStop(shape, from, i))
-            return lastBreak > from ? lastBreak : from + i;
+        if (x + w > FWrapWidth && i > 0 && IsStop(*shape, from, i)) return lastBreak > from ? lastBreak : from + i;
         x += w;
     }
     return from + n;
@@ -288,27 +290,15 @@ bool TTextLayout::RowNeedsShaping(int from, int to) {
     return false;
 }
 
+const TShapedText& TTextLayout::ShapeOf(int from, int to, int x) {
+    FCopy.resize(static_cast<size_t>(to - from));
+    FText.CopyTo(from, to - from, FCopy.data());
+    return FShapes.Get(*FShaper, FCopy, FTabs, x);
+}
+
 const TShapedText* TTextLayout::Shaped(const TRow& row) {
-    const int n = row.End - row.Start;
-    if (!FShaper || n <= 0 || n > kShapeMax || !RowNeedsShaping(row.Start, row.End)) return nullptr;
-    std::u16string text(static_cast<size_t>(n), u'\0');
-    FText.CopyTo(row.Start, n, text.data());
-    for (TShapedEntry& e : FShapedCache)
-        if (e.TabWidth == FTabWidth && e.Text == text) {
-            e.Used = ++FClock;
-            return &e.Shape;
-        }
-    // A screenful of rows and a few more.
-    constexpr size_t kCached = 64;
-    if (FShapedCache.size() >= kCached)
-        FShapedCache.erase(std::min_element(FShapedCache.begin(), FShapedCache.end(),
-                                            [](const auto& a, const auto& b) { return a.Used < b.Used; }));
-    TShapedEntry& e = FShapedCache.emplace_back();
-    e.Text = std::move(text);
-    e.TabWidth = FTabWidth;
-    e.Used = ++FClock;
-    FShaper->Shape(e.Text.data(), n, FTabWidth, e.Shape);
-    return &e.Shape;
+    TPiece piece;
+    return WholePiece(row, piece) ? piece.Shape : nullptr;
 }
 
 int TTextLayout::NextCaretStop(int pos) {
@@ -322,9 +312,10 @@ int TTextLayout::PrevCaretStop(int pos) {
 }
 
 int TTextLayout::NextCaretStop(const TRow& row, int pos) {
-    if (const TShapedText* s = Shaped(row)) {
+    const TPiece piece = PieceAt(row, pos);
+    if (piece.Shape) {
         int p = pos + 1;
-        while (p < row.End && !IsStop(*s, row.Start, p - row.Start)) ++p;
+        while (p < piece.End && !IsStop(*piece.Shape, piece.Start, p - piece.Start)) ++p;
         return p;
     }
     int units = 1;
@@ -333,9 +324,10 @@ int TTextLayout::NextCaretStop(const TRow& row, int pos) {
 }
 
 int TTextLayout::PrevCaretStop(const TRow& row, int pos) {
-    if (const TShapedText* s = Shaped(row)) {
+    const TPiece piece = PieceAt(row, pos - 1);
+    if (piece.Shape) {
         int p = pos - 1;
-        while (p > row.Start && !IsStop(*s, row.Start, p - row.Start)) --p;
+        while (p > piece.Start && !IsStop(*piece.Shape, piece.Start, p - piece.Start)) --p;
         return p;
     }
     int p = pos - 1;
@@ -343,17 +335,18 @@ int TTextLayout::PrevCaretStop(const TRow& row, int pos) {
     return p;
 }
 
-// In a shaped row a boundary stands at the trailing edge of the character
+// In a shaped piece a boundary stands at the trailing edge of the character
 // before it (where that character's run puts it: at a change of direction
 // that is not where the next character starts), the row's start at the
-// leading edge of its first character, as the edit control places them.
+// row's left end (also when its first character is right-to-left), as the
+// edit control places them.
 int TTextLayout::X(const TRow& row, int pos) {
-    if (const TShapedText* s = Shaped(row)) {
-        const int i = std::clamp(pos, row.Start, row.End) - row.Start;
-        return i == 0 ? s->Lead.front() : s->Trail[static_cast<size_t>(i) - 1];
-    }
-    int x = 0;
-    for (int p = row.Start; p < pos && p < row.End;) {
+    pos = std::clamp(pos, row.Start, row.End);
+    if (pos == row.Start) return 0;
+    const TPiece piece = PieceAt(row, pos - 1);
+    if (piece.Shape) return piece.X + piece.Shape->Trail[static_cast<size_t>(pos - piece.Start) - 1];
+    int x = piece.X;
+    for (int p = piece.Start; p < pos && p < piece.End;) {
         Char c = FText.At(p);
         if (c == u'\t') {
             x = NextTabStop(x);
@@ -361,53 +354,63 @@ int TTextLayout::X(const TRow& row, int pos) {
             continue;
         }
         int units = 1;
-        char32_t cp = CodePointAt(FText, p, row.End, units);
+        char32_t cp = CodePointAt(FText, p, piece.End, units);
         x += FWidths.Width(cp);
         p += units;
     }
     return x;
 }
 
+// The cluster under x, and of its two edges the nearer one; halfway counts
+// as the trailing edge (past the cluster), as the edit control hits it.
+int TTextLayout::HitShaped(const TPiece& piece, int x) const {
+    const TShapedText& s = *piece.Shape;
+    const int n = piece.End - piece.Start;
+    if (x >= 0 && x < piece.Width && s.Drawing) {
+        // A hit past a cluster's first character lands after the cluster.
+        int i = std::clamp(s.Drawing->HitBoundary(x), 0, n);
+        while (i < n && !IsStop(s, piece.Start, i)) ++i;
+        return piece.Start + i;
+    }
+    if (x >= 0 && x < piece.Width) {
+        for (int a = 0; a < n;) {
+            int b = a + 1;
+            while (b < n && !IsStop(s, piece.Start, b)) ++b;
+            const int lead = s.Lead[static_cast<size_t>(a)], trail = s.Trail[static_cast<size_t>(b - 1)];
+            if (x >= std::min(lead, trail) && x < std::max(lead, trail))
+                return piece.Start + (std::abs(x - lead) < std::abs(x - trail) ? a : b);
+            a = b;
+        }
+    }
+    if (x < 0 || x < piece.Width / 2) return piece.Start;
+    return -1;
+}
+
 int TTextLayout::PosAtX(const TRow& row, int x) {
-    if (const TShapedText* s = Shaped(row)) {
-        // The cluster under x, and of its two edges the nearer one; halfway
-        // counts as the trailing edge (past the cluster), as the edit control
-        // hits it.
-        const int n = row.End - row.Start;
-        if (x >= 0 && x < static_cast<int>(s->Hit.size())) {
-            // A hit past a cluster's first character lands after the cluster.
-            int i = std::clamp(s->Hit[static_cast<size_t>(x)], 0, n);
-            while (i < n && !IsStop(*s, row.Start, i)) ++i;
-            return row.Start + i;
-        }
-        if (x >= 0 && x < s->Width) {
-            for (int a = 0; a < n;) {
-                int b = a + 1;
-                while (b < n && !IsStop(*s, row.Start, b)) ++b;
-                const int lead = s->Lead[static_cast<size_t>(a)], trail = s->Trail[static_cast<size_t>(b - 1)];
-                if (x >= std::min(lead, trail) && x < std::max(lead, trail))
-                    return row.Start + (std::abs(x - lead) < std::abs(x - trail) ? a : b);
-                a = b;
-            }
-        }
-        if (x < 0 || x < s->Width / 2) return row.Start;
+    const TPiece piece = PieceAtX(row, x);
+    const bool last = piece.End >= row.End;
+    if (piece.Shape) {
+        const int hit = HitShaped(piece, x - piece.X);
+        if (hit >= 0) return hit;
+        if (!last) return piece.End;
         x = 0x3FFFFFFF; // past the row's end
     }
-    int left = 0;
-    for (int p = row.Start; p < row.End;) {
+    int left = piece.X;
+    for (int p = piece.Start; p < piece.End;) {
         Char c = FText.At(p);
         int units = 1;
         int right;
         if (c == u'\t') {
             right = NextTabStop(left);
         } else {
-            char32_t cp = CodePointAt(FText, p, row.End, units);
+            char32_t cp = CodePointAt(FText, p, piece.End, units);
             right = left + FWidths.Width(cp);
         }
         if (x < (left + right + 1) / 2) return p;
         left = right;
         p += units;
     }
+    if (!last) return piece.End;
     // Past the text: the end of the row; for a row that wraps, before its
     // last character, so the position stays on this row.
     if (row.End < FText.LineEnd(row.Line) && row.End > row.Start) {
@@ -420,27 +423,50 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
 
 // ---------------------------------------------------------------- edits
 
+namespace {
+
+// What an edit does to what is kept per line (rows, pieces): that of the
+// lines before the edit stays, that of the lines after it is renumbered,
+// that of its first line goes to `first` (false: dropped), and that of the
+// lines it replaced is dropped.
+template <class T, class First>
+void FollowEdit(std::vector<std::unique_ptr<T>>& kept, const TTextChange& change, First first) {
+    const int lineDelta = change.LinesAdded - change.LinesRemoved;
+    const int lastOld = change.FirstLine + change.LinesRemoved;
+    for (size_t i = 0; i < kept.size();) {
+        T& k = *kept[i];
+        if (k.Line < change.FirstLine) {
+            ++i;
+        } else if (k.Line > lastOld) {
+            k.Line += lineDelta;
+            ++i;
+        } else if (k.Line == change.FirstLine && first(k)) {
+            ++i;
+        } else {
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+} // namespace
+
 // The first line keeps the rows before the edit; the lines the edit
-// replaced lose theirs; the lines after it are renumbered.
+// replaced lose theirs; the lines after it are renumbered. The pieces of an
+// unwrapped line's row follow likewise; a wrapped line's rows move.
 void TTextLayout::TextReplaced(const TTextChange& change) {
     ++FRevision;
     FScratch.Line = -1;
-    const int lineDelta = change.LinesAdded - change.LinesRemoved;
-    const int lastOld = change.FirstLine + change.LinesRemoved;
-    for (size_t i = 0; i < FKept.size();) {
-        TLineRows& rows = *FKept[i];
-        if (rows.Line < change.FirstLine) {
-            ++i;
-        } else if (rows.Line > lastOld) {
-            rows.Line += lineDelta;
-            ++i;
-        } else if (rows.Line == change.FirstLine) {
-            Truncate(rows, FText.LineStart(rows.Line), change.Pos - FText.LineStart(rows.Line));
-            ++i;
-        } else {
-            FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
+    FScratchPieces.Line = -1;
+    const int editRel = change.Pos - FText.LineStart(change.FirstLine);
+    FollowEdit(FKept, change, [&](TLineRows& rows) {
+        Truncate(rows, FText.LineStart(rows.Line), editRel);
+        return true;
+    });
+    FollowEdit(FPieces, change, [&](TRowPieces& pieces) {
+        if (FWrapWidth > 0) return false;
+        TruncatePieces(pieces, editRel);
+        return true;
+    });
 }
 
 // Keeps the rows an edit at relative offset editRel cannot have changed.

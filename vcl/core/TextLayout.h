@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vcl/core/TextBuffer.h"
+#include "vcl/core/TextShaping.h"
 
 // Advance widths in pixels. Widths of the Basic Multilingual Plane are
 // measured a block of 256 characters at a time, when a character of the
@@ -67,29 +68,6 @@ private:
     std::unordered_map<char32_t, int> FOther;
 };
 
-// A stretch of text laid out whole by the system's script processor: what
-// the layout needs of it, in pixels from the stretch's left end.
-struct TShapedText {
-    enum : uint8_t { kCharStop = 1, kWordStop = 2 };
-    int Width = 0;
-    std::vector<int> Advances;     // per unit, in logical order (for wrapping)
-    std::vector<int> Lead, Trail;  // per unit: x of its leading and trailing edge
-    std::vector<uint8_t> Stops;    // per unit: where the caret may stand before it
-    // Per pixel column from 0 to Width - 1, the boundary a point there hits
-    // as the script processor hit-tests; empty for long stretches, which hit
-    // the nearer edge of the cluster under the point.
-    std::vector<int> Hit;
-};
-
-// Shapes text for the layout (the view implements it over the font).
-class TTextShaper {
-public:
-    virtual ~TTextShaper() = default;
-    // Lays out text[0..length) as one stretch, tabs stopping at multiples
-    // of tabWidth from its start.
-    virtual void Shape(const Char* text, int length, int tabWidth, TShapedText& out) = 0;
-};
-
 // Follows its buffer as one of the buffer's clients: an edit keeps the
 // rows it cannot have changed (rows hold offsets within their line, so only
 // the edited lines and the numbering of the lines after them matter).
@@ -117,11 +95,12 @@ public:
     void SetWrapWidth(int width);
     // Tab stops, in pixels from the row's start: at each of `stops` (rising),
     // then at every multiple of `interval` past the last of them.
-    int TabWidth() const { return FTabWidth; }
+    int TabWidth() const { return FTabs.Interval; }
+    const TTabStops& Tabs() const { return FTabs; }
     void SetTabWidth(int width) { SetTabStops({}, width); }
     void SetTabStops(std::vector<int> stops, int interval);
     // Where a tab that starts at x ends.
-    int NextTabStop(int x) const;
+    int NextTabStop(int x) const { return FTabs.Next(x); }
     // The widths changed (another font): every row is laid out again.
     void Invalidate();
     // Changes whenever rows may have changed (the text, the wrapping, the
@@ -132,12 +111,33 @@ public:
     // TCharWidths::NeedsShaping); without one, every row takes the width
     // table. The shaper outlives the layout or is set back to null.
     void SetShaper(TTextShaper* shaper);
-    // The row laid out by the shaper, or null when the width table places it
-    // (nothing in it needs shaping, there is no shaper, or the row is longer
-    // than kShapeMax units: such a row of an unwrapped line is placed by the
-    // width table). Valid until the next call into the layout.
-    const TShapedText* Shaped(const TRow& row);
+
+    // A stretch of a row placed as one: shaped whole (Shape), or by the
+    // width table (Shape null). A row is one piece, unless the shaper is to
+    // lay it out and it is longer than kShapeMax units (a long unwrapped
+    // line) or the shaper refuses it whole: then it is laid out in pieces of
+    // at most kShapeMax units, each shaped only when it needs it, from the
+    // row's start only as far as asked (see PieceEnd for where they end).
+    // A shaped piece may be the start of a longer stretch (a row laid out
+    // by the stretch it was wrapped with): the first End - Start units of
+    // Shape are the piece's, Width pixels wide from the stretch's left end.
+    struct TPiece {
+        int Start = 0;
+        int End = 0;
+        int X = 0; // its left end, pixels from the row's start
+        const TShapedText* Shape = nullptr;
+        int Width = 0; // of a shaped piece
+    };
     static constexpr int kShapeMax = 4096;
+    // The piece holding pos (the last one for the row's end), and the one
+    // under x (the first left of the row, the last right of it). Its shape
+    // is valid until the next call into the layout.
+    TPiece PieceAt(const TRow& row, int pos);
+    TPiece PieceAtX(const TRow& row, int x);
+    // The row shaped whole (its first End - Start units), or null when it is
+    // placed by the width table or in pieces. Valid until the next call into
+    // the layout.
+    const TShapedText* Shaped(const TRow& row);
 
     // Where the caret may stand next after or before pos: never inside a
     // surrogate pair, nor inside a cluster of a shaped row. Line breaks are
@@ -215,25 +215,59 @@ private:
     int WrapShaped(int from, int lineEnd);
     bool RowNeedsShaping(int from, int to);
     bool IsStop(const TShapedText& s, int from, int i) const;
+    // [from, to) through the cache of shaped stretches; x: where it starts
+    // in its row.
+    const TShapedText& ShapeOf(int from, int to, int x);
+    // Where the boundary a point x pixels from the piece's left end hits, or
+    // -1 past the piece's right end.
+    int HitShaped(const TPiece& piece, int x) const;
+
+    // The pieces of a row laid out in pieces, as far as measured: each
+    // piece's start (relative to the line's start), left end and whether it
+    // is shaped. The last one is the row's last piece when Complete, else
+    // the first not yet measured (its end unknown).
+    struct TRowPieces {
+        struct TMark {
+            int Start = 0;
+            int X = 0;
+            bool Shaped = false;
+        };
+        int Line = -1;
+        int RowStart = 0; // relative to the line's start
+        std::vector<TMark> Marks;
+        bool Complete = false;
+        uint64_t Used = 0;
+    };
+    // The row as one piece, or false when it is laid out in pieces.
+    bool WholePiece(const TRow& row, TPiece& piece);
+    // A row its line goes on after, laid out by the stretch it was wrapped
+    // with when that shows it as its own analysis would; null otherwise.
+    const TShapedText* RowInStretch(const TRow& row, int& width);
+    // The row's pieces, measured at least up to the piece holding relative
+    // offset upTo or reaching past x.
+    TRowPieces& Pieces(const TRow& row, int upTo, int x);
+    void MeasurePiece(TRowPieces& pieces, const TRow& row);
+    int PieceEnd(int from, int rowEnd, int window, int x);
+    TPiece MakePiece(TRowPieces& pieces, const TRow& row, size_t index);
+    int TableWidth(int from, int to, int x);
+    void TruncatePieces(TRowPieces& pieces, int editRel);
 
     const TTextBuffer& FText;
     TCharWidths& FWidths;
     TTextShaper* FShaper = nullptr;
-    // Shaped rows by their text: an edit never needs to drop one.
-    struct TShapedEntry {
-        std::u16string Text;
-        int TabWidth = 0;
-        TShapedText Shape;
-        uint64_t Used = 0;
-    };
-    std::vector<TShapedEntry> FShapedCache;
+    // Shaped stretches by their text: an edit never needs to drop one.
+    TShapeCache FShapes;
+    std::u16string FCopy;
     int FWrapWidth = 0;
-    int FTabWidth = 64;
-    std::vector<int> FTabStops;
+    TTabStops FTabs;
     // Rows of long lines, a few at a time; lines shorter than kKeepFrom are
     // wrapped again when asked, in FScratch.
     std::vector<std::unique_ptr<TLineRows>> FKept;
     TLineRows FScratch;
+    // Pieces of long rows, a few at a time; those of a shorter row (one the
+    // shaper refuses whole) in FScratchPieces, measured again when asked.
+    std::vector<std::unique_ptr<TRowPieces>> FPieces;
+    TRowPieces FScratchPieces;
     uint64_t FClock = 0;
     uint64_t FRevision = 0;
 };
