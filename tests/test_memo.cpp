@@ -491,9 +491,11 @@ TEST_F(MemoView, TheContextMenuOffersTheEditCommandsEnabledAsThere) {
 
 // ---------------------------------------------------------------- wrapping and scrolling
 
-// At several widths: every row but a line's last ends after a blank unless
-// it holds one word alone that is wider than the row; a word that fits a
-// row is never split; every row fits the width but for its blanks.
+// At several widths, as the edit control wraps: every row fits the width,
+// its blanks counted (but a row of one character); a row but a line's last
+// ends after a blank where the next word and its blanks would not fit, or,
+// when no word's start fits, inside a word a character before the first
+// that does not fit.
 TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
     String text = u"The quick brown fox jumps over the lazy dog; "
                   u"Pneumonoultramicroscopicsilicovolcanoconiosisandthensomemoreletters ends it.\r\n"
@@ -510,25 +512,33 @@ TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
         ASSERT_GT(rows, 2);
         HDC dc = GetDC(M());
         HGDIOBJ old = SelectObject(dc, memo->Font().Handle());
+        auto extent = [&](const String& s) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, WStr(s), static_cast<int>(s.size()), &size);
+            return static_cast<int>(size.cx);
+        };
+        const int room = static_cast<int>(rect.right - rect.left);
         String joined;
         for (int row = 0; row < rows; ++row) {
             const int start = static_cast<int>(SendMessageW(M(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
             const int length = static_cast<int>(SendMessageW(M(), EM_LINELENGTH, static_cast<WPARAM>(start), 0));
-            String r = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+            const String r = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
             joined += r;
-            String trimmed = r;
-            while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
-            SIZE size{};
-            GetTextExtentPoint32W(dc, WStr(trimmed), static_cast<int>(trimmed.size()), &size);
-            const bool endsLine = start + length == static_cast<int>(text.size()) || text[static_cast<size_t>(start + length)] == u'\r';
-            const bool oneWord = trimmed.find(u' ') == String::npos;
-            if (!oneWord || trimmed.size() > 1) EXPECT_LE(size.cx, rect.right - rect.left) << "row " << row;
-            if (!endsLine && !oneWord) EXPECT_EQ(r.back(), u' ') << "row " << row << " splits a word: " << StringToUtf8(r);
-            if (!endsLine && oneWord && r.back() != u' ') {
-                // A word wider than a row breaks where the row is full.
-                String more = r + text[static_cast<size_t>(start + length)];
-                GetTextExtentPoint32W(dc, WStr(more), static_cast<int>(more.size()), &size);
-                EXPECT_GT(size.cx, rect.right - rect.left) << "row " << row;
+            const size_t end = static_cast<size_t>(start + length);
+            const bool endsLine = end == text.size() || text[end] == u'\r';
+            if (r.size() > 1) EXPECT_LE(extent(r), room) << "row " << row;
+            if (!endsLine && r.back() == u' ') {
+                // The next word and its blanks did not fit.
+                size_t e = end;
+                while (text[e] != u' ' && text[e] != u'\r') ++e;
+                while (text[e] == u' ') ++e;
+                EXPECT_GT(extent(r + text.substr(end, e - end)), room) << "row " << row;
+            } else if (!endsLine) {
+                // No word's start on the row, and one character more fits.
+                for (size_t i = 1; i < r.size(); ++i)
+                    EXPECT_FALSE(r[i - 1] == u' ' && r[i] != u' ') << "row " << row << ": " << StringToUtf8(r);
+                EXPECT_LE(extent(r + text[end]), room) << "row " << row;
+                EXPECT_GT(extent(r + text.substr(end, 2)), room) << "row " << row;
             }
             if (endsLine && start + length < static_cast<int>(text.size())) joined += u"\r\n";
         }

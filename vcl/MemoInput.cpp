@@ -19,8 +19,8 @@ bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 // many keyboards), which types characters and runs no shortcut.
 bool ShortcutCtrlHeld() { return KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU); }
 
-// Word characters, for Ctrl+arrows and double-clicks: all but blanks,
-// line breaks and punctuation of the Latin range.
+// Word characters, for double-clicks and selecting by words with the
+// mouse: all but blanks, line breaks and punctuation of the Latin range.
 bool IsWordChar(Char c) {
     if (c <= u' ') return false;
     if (c < 0x80) return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
@@ -82,13 +82,36 @@ int TCustomMemo::WordLeft(int pos) const {
     return pos;
 }
 
-// To the start of the next word, as the edit control moves.
+// To the start of the next word.
 int TCustomMemo::WordRight(int pos) const {
     const int n = FBuffer.Length();
     if (pos < n && (FBuffer.At(pos) == u'\r' || FBuffer.At(pos) == u'\n')) return NextPos(FBuffer, pos);
     while (pos < n && IsWordChar(FBuffer.At(pos))) ++pos;
     while (pos < n && !IsWordChar(FBuffer.At(pos)) && FBuffer.At(pos) != u'\r' && FBuffer.At(pos) != u'\n') ++pos;
     return pos;
+}
+
+// Ctrl+Left and Ctrl+Right move as the edit control's default word-break
+// procedure has words: runs of anything but blanks. A line break is a step
+// of its own; Ctrl+Right stops where a word too long for a row is broken
+// (the control looks for the next word within the caret's row), Ctrl+Left
+// goes on to the word's start.
+int TCustomMemo::PrevWordStop(int pos) const {
+    if (pos <= 0) return 0;
+    const int lineStart = FBuffer.LineStart(FBuffer.LineFromPos(pos));
+    if (pos <= lineStart) return PrevPos(FBuffer, pos);
+    while (pos > lineStart && TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
+    while (pos > lineStart && !TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
+    return pos;
+}
+
+int TCustomMemo::NextWordStop(int pos) {
+    const int lineEnd = FBuffer.LineEnd(FBuffer.LineFromPos(pos));
+    if (pos >= lineEnd) return NextPos(FBuffer, pos);
+    int p = pos;
+    while (p < lineEnd && !TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
+    while (p < lineEnd && TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
+    return std::min(p, FLayout.RowAt(pos).End);
 }
 
 void TCustomMemo::SelectWordAt(int pos) {
@@ -125,11 +148,11 @@ void TCustomMemo::KeyDownDefault(WORD key) {
     switch (key) {
     case VK_LEFT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMin(), false);
-        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevCaretStop(FCaret), shift);
+        else MoveCaret(ctrl ? PrevWordStop(FCaret) : PrevCaretStop(FCaret), shift);
         break;
     case VK_RIGHT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMax(), false);
-        else MoveCaret(ctrl ? WordRight(FCaret) : NextCaretStop(FCaret), shift);
+        else MoveCaret(ctrl ? NextWordStop(FCaret) : NextCaretStop(FCaret), shift);
         break;
     case VK_HOME:
         MoveCaret(ctrl ? 0 : FLayout.RowAt(FCaret, FCaretAtRowEnd).Start, shift);
@@ -189,7 +212,21 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
         to = std::max(FCaret, FLayout.RowAt(FCaret, FCaretAtRowEnd).End);
     else
         to = NextCaretStop(FCaret);
-    if (from != to) ReplaceRange(from, to, StringView(), TUndoMode::Record);
+    if (from == to) return;
+    // The edit control selects what Delete and Ctrl+Delete take, showing the
+    // selection's end, before it deletes it: the view scrolls to where that
+    // ended, a row further down when that is the next row's start (it shows
+    // the row a position starts, also for a row's end).
+    if (!shift && FHandle) {
+        const int caret = FCaret;
+        const bool atRowEnd = FCaretAtRowEnd;
+        FCaret = to;
+        FCaretAtRowEnd = false;
+        ScrollToCaret();
+        FCaret = caret;
+        FCaretAtRowEnd = atRowEnd;
+    }
+    ReplaceRange(from, to, StringView(), TUndoMode::Record);
 }
 
 void TCustomMemo::CharDefault(Char c) {
@@ -199,7 +236,9 @@ void TCustomMemo::CharDefault(Char c) {
         switch (c) {
         case kCtrlA: SelectAll(); return;
         case kCtrlC: CopyToClipboard(); return;
-        case kCtrlX: CutToClipboard(); return;
+        case kCtrlX:
+            if (!FReadOnly) CutToClipboard();
+            return;
         case kCtrlV: PasteFromClipboard(); return;
         case kCtrlZ: Undo(); return;
         default: break;
@@ -215,6 +254,8 @@ void TCustomMemo::CharDefault(Char c) {
         return;
     }
     if (c == kBackspace) {
+        // (Ctrl+Backspace deletes nothing in the edit control.)
+        if (KeyHeld(VK_CONTROL)) return;
         if (SelMin() != SelMax()) DeleteSelection();
         else if (FCaret > 0)
             ReplaceRange(PrevCaretStop(FCaret), FCaret, StringView(), TUndoMode::Record);
@@ -247,8 +288,9 @@ void TCustomMemo::CopyToClipboard() {
     CloseClipboard();
 }
 
+// Read-only, the selection is copied and stays, as the edit control does
+// for WM_CUT (its keys, Ctrl+X and Shift+Delete, then do nothing).
 void TCustomMemo::CutToClipboard() {
-    if (FReadOnly) return;
     CopyToClipboard();
     DeleteSelection();
 }
@@ -313,20 +355,25 @@ void TCustomMemo::ShowContextMenu(int x, int y) {
 
 // ---------------------------------------------------------------- mouse
 
+// A point past a wrapped row's end puts the caret at that row's end.
 void TCustomMemo::MouseSelect(int x, int y, bool extend) {
-    const int pos = PointToPos(x, y);
+    bool atRowEnd = false;
+    const int pos = PointToPos(x, y, &atRowEnd);
     if (!extend) {
         FSelectOrigin = FWordOriginEnd = pos;
         Select(pos, pos);
-        return;
-    }
-    if (FWordSelecting) {
+    } else if (FWordSelecting) {
         // By words, keeping the word first clicked.
         if (pos < FSelectOrigin) Select(FWordOriginEnd, WordLeft(pos + 1 <= FBuffer.Length() ? pos + 1 : pos));
         else Select(FSelectOrigin, std::max(FWordOriginEnd, WordRight(pos)));
         return;
+    } else {
+        Select(FAnchor, pos);
     }
-    Select(FAnchor, pos);
+    if (atRowEnd && FCaret == pos) {
+        FCaretAtRowEnd = true;
+        UpdateCaret();
+    }
 }
 
 void TCustomMemo::AutoScrollTick() {
