@@ -41,8 +41,8 @@
 //   row's start when that row is out of view (not taken then); a lone CR or
 //   LF is a line break (texts hold CR LF only, no selection ends between CR
 //   and LF, and a seed ends where a length limit cut a line break in half).
-// Known faults of the memo, and differences found by this test and not yet
-// mended, were the pending areas below; all are mended (kMended).
+// Known faults of the memo, and differences found by this test, are the
+// pending areas below, each exercised once mended (kMended).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -99,36 +99,29 @@ enum Pending : unsigned {
     kAltShortcut,
     // ---- found by this test
     // The control counts the blanks after a row's last word against the
-    // width (the memo lets them stand past the edge) and breaks a word too
-    // long for a row a character early. While the two lay out the text
-    // differently (found by laying it out afresh in both), the row answers
-    // and the first visible row are not compared, the memo's rows must be
-    // those of a memo given the text afresh, and keys that move by rows
-    // are avoided.
+    // width and breaks a word too long for a row a character early. While
+    // off: where the two lay out the text differently (found by laying it
+    // out afresh in both), the row answers and the first visible row are
+    // not compared and keys that move by rows are avoided.
     kWrapRule,
-    // Backspace with Ctrl held deletes a character; the control does
-    // nothing. Avoided.
+    // Backspace with Ctrl held deletes nothing in the control. Avoided.
     kCtrlBackspace,
-    // Ctrl+Left/Right stop at punctuation inside a run of non-blanks ("a,b"
-    // is three words); the control's words are delimited by blanks alone,
-    // as its documentation has them. And the control stops where a word too
-    // long for a row is broken; the memo goes on to the word's end.
-    // Avoided: those keys near punctuation or a long word.
+    // Ctrl+Left/Right: the control's words are runs of non-blanks, and
+    // Ctrl+Right stops where a word too long for a row is broken. Avoided:
+    // those keys near punctuation or a long word.
     kWordStops,
-    // An edit that leaves fewer rows below the top than the view holds
-    // keeps the memo's top where it was, showing empty rows; the control
-    // scrolls back until the last row is at the bottom. Forgiven: the first
-    // visible row then; the memo is put back on the control's row.
+    // An edit that leaves fewer rows below the top than the view holds: the
+    // control scrolls back until the last row is at the bottom. Forgiven:
+    // the first visible row then; the memo is put back on the control's row.
     kShrinkTop,
-    // WM_CUT (Ctrl+X, Shift+Delete) in a read-only memo leaves the
-    // clipboard alone; the control copies the selection (and deletes
-    // nothing). Avoided: cutting while read-only.
+    // In a read-only control WM_CUT copies the selection and deletes
+    // nothing; Ctrl+X and Shift+Delete do nothing. Avoided: cutting while
+    // read-only.
     kReadOnlyCut,
-    // Up or Down lands a character off the control's caret: onto a wrapped
-    // row narrower than the caret's column, before the blank the row ends
-    // in where the control goes after it (the row's end, where the next row
-    // starts); and now and then on the other side of the character under
-    // the column. Forgiven then; the memo's caret is put on the control's.
+    // Up, Down and the page keys past a wrapped row's end land at that
+    // row's end (where the next row starts), not before its last blank.
+    // Forgiven then: the caret a character off; the memo's is put on the
+    // control's.
     kRowEndCaret,
     kPendingCount
 };
@@ -144,10 +137,7 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-// Areas whose faults are mended: exercised on every run. Undo records,
-// Ctrl/Shift+Delete and Enter in a read-only memo are mended too, but stay
-// pending while rows differ (wrap-rule: Ctrl+Delete and Enter act on rows)
-// and while where undo leaves the caret is not settled against the control.
+// Areas whose faults are mended: exercised on every run.
 constexpr unsigned kMended = 1u << kTopInsert | 1u << kUndoUnderLimit | 1u << kPageKeys | 1u << kTabStops |
                              1u << kAltShortcut | 1u << kWrapRule | 1u << kWordStops | 1u << kCtrlBackspace |
                              1u << kShrinkTop | 1u << kReadOnlyCut | 1u << kRowEndCaret | 1u << kDeleteKeys |
@@ -462,7 +452,7 @@ struct Context {
     // EM_CANUNDO before the step.
     bool canUndo = false;
     // A page up or down from an end of the selection would go past the
-    // first or last row, which is out of view.
+    // first or last row.
     bool pageUpPastStart = false, pageDownPastEnd = false;
     // An end of the selection stands on a row above the first shown.
     bool selAboveView = false;
@@ -612,10 +602,16 @@ std::vector<StepKind> MakeSteps() {
                          const WORD vk = r.Pick(keys);
                          const unsigned m = r.Pick(mods);
                          if ((vk == VK_PRIOR || vk == VK_NEXT) && !c.Exercised(kPageKeys)) return std::nullopt;
-                         // Normalised: a page past the last row lands on it in
-                         // the caret's column, on purpose; Wine's control drops
-                         // to the row's start when that row was out of view
-                         // (and likewise at the first row). Not taken then.
+                         // Normalised: a page past the first or last row lands
+                         // on it in the caret's column, on purpose; Wine's
+                         // control drops to the row's start when that row was
+                         // out of view, and up to the text's start after an
+                         // edit. Not taken then.
+                         // Normalised: from a caret on a row above the view
+                         // (scrolled away), Wine's control takes Home and End
+                         // (after an edit) to other rows. Not taken then.
+                         if ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl) && c.selAboveView)
+                             return std::nullopt;
                          if ((vk == VK_PRIOR && c.pageUpPastStart) || (vk == VK_NEXT && c.pageDownPastEnd))
                              return std::nullopt;
                          if (c.rowsDiffer && vk != VK_LEFT && vk != VK_RIGHT &&
@@ -949,9 +945,8 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         for (int p : {before.sel.first, before.sel.second}) {
             const int row = Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p));
             if (row < before.firstVisible) c.selAboveView = true;
-            if (row - visibleRows < 0 && before.firstVisible > 0) c.pageUpPastStart = true;
-            if (row + visibleRows > before.lineCount - 1 && before.lineCount - 1 >= before.firstVisible + visibleRows)
-                c.pageDownPastEnd = true;
+            if (row - visibleRows < 0) c.pageUpPastStart = true;
+            if (row + visibleRows > before.lineCount - 1) c.pageDownPastEnd = true;
         }
         c.wordBeforeCaretRow = false;
         for (int p : {before.sel.first, before.sel.second}) {

@@ -165,6 +165,9 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         // The undo record holds what was changed, not what was asked for.
         {"undo after the limit cut what it puts back", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO)}},
+        {"undo when the limit lets nothing back in", L"", 0, 0,
+         {Type(u"abc"), Send(EM_SETSEL, 3, 3), Key(VK_BACK), Send(EM_LIMITTEXT, 2), Type(u"z"), Send(EM_SETSEL, 0, 1),
+          Send(EM_UNDO)}},
         {"a second undo after that", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO), Send(EM_UNDO)}},
         // At the length limit nothing goes in, but the caret is shown.
@@ -206,6 +209,17 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         {"Page Down past the end, scrolled", thirty, 138, 138, {Key(VK_NEXT)},
          L"[" + Flat(thirty) + L"] sel 255-255 undo 0 top 15 y0 -194 clip [clip]"},
         {"Page Down, then Page Up", thirty, 0, 0, {Key(VK_NEXT), Key(VK_NEXT), Key(VK_PRIOR)}},
+        // Past a wrapped row's end, Up and Page Up leave the caret at that
+        // row's end (Up from there stays on the first row). Wine's control
+        // then scrolls to show the row after, where the position starts,
+        // leaving the caret out of view; the memo shows the caret.
+        {"Up past a wrapped row's end, then Up", L"aaaa " + longWord, 0, 0,
+         {ToRow(2), Key(VK_LEFT), Key(VK_UP), Key(VK_UP)}},
+        {"Page Up past a wrapped row's end, then Up", L"aaaa " + longWord + L"\r\n" + thirty, 0, 0,
+         {Key(VK_NEXT), Key(VK_END), Key(VK_PRIOR), Key(VK_UP)},
+         L"[aaaa " + longWord + L"|" + Flat(thirty) + L"] sel 5-5 undo 0 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Delete at a wrapped row's end takes the next row", L"aaaa " + longWord, 0, 0,
+         {ToRow(2), Key(VK_LEFT), Key(VK_UP), Key(VK_DELETE, Mod::Ctrl), Key(VK_UP)}},
         {"Shift+Page Down selects", thirty, 0, 0, {Key(VK_NEXT, Mod::Shift)}},
         {"Page Down near the end", thirty, 0, 0, {Key(VK_END, Mod::Ctrl), Key(VK_UP), Key(VK_NEXT)}},
         {"the scroll bar's page down", thirty, 0, 0, {Send(WM_VSCROLL, SB_PAGEDOWN)}},

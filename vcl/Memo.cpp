@@ -341,7 +341,12 @@ void TCustomMemo::Undo() {
     const TUndo done = std::move(FUndo);
     ClearUndo();
     const TEditResult result = ApplyEdit(done.Pos, done.Pos + done.Inserted, done.Removed, TUndoMode::Record);
-    if (result.Changed) Select(FUndo.Pos, FUndo.Pos + FUndo.Inserted);
+    // (When the limit let nothing back in, the caret goes where it would
+    // have gone in.)
+    if (result.Changed)
+        Select(FUndo.Pos, FUndo.Pos + FUndo.Inserted);
+    else
+        Select(done.Pos, done.Pos);
     NotifyEdit(result);
 }
 

@@ -209,7 +209,9 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
     if (shift)
         from = PrevCaretStop(FCaret);
     else if (ctrl)
-        to = std::max(FCaret, FLayout.RowAt(FCaret, FCaretAtRowEnd).End);
+        // (From a wrapped row's end, as the control does: to the end of the
+        // row the caret's position starts.)
+        to = std::max(FCaret, FLayout.RowAt(FCaret).End);
     else
         to = NextCaretStop(FCaret);
     if (from == to) return;
