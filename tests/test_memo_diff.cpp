@@ -451,6 +451,8 @@ struct Context {
     bool wordBeforeCaretRow = false;
     // EM_CANUNDO before the step.
     bool canUndo = false;
+    // An end of the selection stands where a wrapped row starts.
+    bool selEndAtWrappedRowStart = false;
     // A page up or down from an end of the selection would go past the
     // first or last row.
     bool pageUpPastStart = false, pageDownPastEnd = false;
@@ -622,6 +624,14 @@ std::vector<StepKind> MakeSteps() {
                          // on purpose; the control aims at the caret's
                          // column. Vertical moves in a row are not taken.
                          if (IsVertical(vk) && c.goalHeld) return std::nullopt;
+                         // Normalised: from a position where a wrapped row
+                         // starts, Wine's control moves up or down now from
+                         // the row before (where the caret shows after End or
+                         // a move past that row's end), now from the row the
+                         // position starts, depending on how the caret got
+                         // there; the memo from the row the caret shows on.
+                         // Not taken there.
+                         if (IsVertical(vk) && c.selEndAtWrappedRowStart) return std::nullopt;
                          // Normalised: with a selection, Left and Right take
                          // the caret to its start or end on the platform, as
                          // in the memo; Wine's control moves it a character
@@ -941,9 +951,12 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         c.sel = before.sel;
         c.topRowStart = Answer(native, EM_LINEINDEX, static_cast<WPARAM>(before.firstVisible));
         c.canUndo = before.canUndo != 0;
-        c.pageUpPastStart = c.pageDownPastEnd = c.selAboveView = false;
+        c.pageUpPastStart = c.pageDownPastEnd = c.selAboveView = c.selEndAtWrappedRowStart = false;
         for (int p : {before.sel.first, before.sel.second}) {
             const int row = Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p));
+            if (p > 0 && before.text[static_cast<size_t>(p) - 1] != L'\n' &&
+                Answer(native, EM_LINEINDEX, static_cast<WPARAM>(row)) == p)
+                c.selEndAtWrappedRowStart = true;
             if (row < before.firstVisible) c.selAboveView = true;
             if (row - visibleRows < 0) c.pageUpPastStart = true;
             if (row + visibleRows > before.lineCount - 1) c.pageDownPastEnd = true;

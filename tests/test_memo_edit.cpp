@@ -218,6 +218,8 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         {"Page Up past a wrapped row's end, then Up", L"aaaa " + longWord + L"\r\n" + thirty, 0, 0,
          {Key(VK_NEXT), Key(VK_END), Key(VK_PRIOR), Key(VK_UP)},
          L"[aaaa " + longWord + L"|" + Flat(thirty) + L"] sel 5-5 undo 0 top 0 y0 1 clip [clip]"},
+        {"Page Up from a wrapped row's end", thirty + L"\r\n" + longWord, 0, 0,
+         {Send(EM_SETSEL, thirty.size() + 2, thirty.size() + 2), Key(VK_END), Key(VK_PRIOR)}},
         {"Ctrl+Delete at a wrapped row's end takes the next row", L"aaaa " + longWord, 0, 0,
          {ToRow(2), Key(VK_LEFT), Key(VK_UP), Key(VK_DELETE, Mod::Ctrl), Key(VK_UP)}},
         {"Shift+Page Down selects", thirty, 0, 0, {Key(VK_NEXT, Mod::Shift)}},

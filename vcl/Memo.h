@@ -175,13 +175,14 @@ private:
     void KeyDownDefault(WORD key);
     void MoveByRows(int rows, bool extend, int goalX);
     void DeleteKey(bool shift, bool ctrl);
+    void DeleteByKey(int from, int to, int shown);
     void CharDefault(Char c);
     void MoveCaret(int pos, bool extend, bool atRowEnd = false);
     // Words of the mouse (double-click, dragging by words).
     int WordLeft(int pos) const;
     int WordRight(int pos) const;
     // Where Ctrl+Left and Ctrl+Right go.
-    int PrevWordStop(int pos) const;
+    int PrevWordStop(int pos);
     int NextWordStop(int pos);
     void SelectWordAt(int pos);
     void MouseSelect(int x, int y, bool extend);

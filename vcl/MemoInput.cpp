@@ -96,13 +96,15 @@ int TCustomMemo::WordRight(int pos) const {
 // of its own; Ctrl+Right stops where a word too long for a row is broken
 // (the control looks for the next word within the caret's row), Ctrl+Left
 // goes on to the word's start.
-int TCustomMemo::PrevWordStop(int pos) const {
+int TCustomMemo::PrevWordStop(int pos) {
     if (pos <= 0) return 0;
     const int lineStart = FBuffer.LineStart(FBuffer.LineFromPos(pos));
     if (pos <= lineStart) return PrevPos(FBuffer, pos);
     while (pos > lineStart && TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
     while (pos > lineStart && !TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
-    return pos;
+    // A word may start with a mark that belongs to the blank before it: to
+    // the start of that cluster.
+    return FLayout.PrevCaretStop(FLayout.NextCaretStop(pos));
 }
 
 int TCustomMemo::NextWordStop(int pos) {
@@ -111,6 +113,8 @@ int TCustomMemo::NextWordStop(int pos) {
     int p = pos;
     while (p < lineEnd && !TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
     while (p < lineEnd && TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
+    // (To the end of a cluster the word's start is inside.)
+    if (p < lineEnd) p = FLayout.NextCaretStop(FLayout.PrevCaretStop(p));
     return std::min(p, FLayout.RowAt(pos).End);
 }
 
@@ -215,14 +219,18 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
     else
         to = NextCaretStop(FCaret);
     if (from == to) return;
-    // The edit control selects what Delete and Ctrl+Delete take, showing the
-    // selection's end, before it deletes it: the view scrolls to where that
-    // ended, a row further down when that is the next row's start (it shows
-    // the row a position starts, also for a row's end).
-    if (!shift && FHandle) {
+    DeleteByKey(from, to, shift ? from : to);
+}
+
+// The edit control selects what a key deletes, the selection's end where
+// the key moves the caret, and shows it before it deletes: the view
+// scrolls to `shown` (the row it starts, also for a row's end, so a row
+// further down where that is the next row's start).
+void TCustomMemo::DeleteByKey(int from, int to, int shown) {
+    if (FHandle) {
         const int caret = FCaret;
         const bool atRowEnd = FCaretAtRowEnd;
-        FCaret = to;
+        FCaret = shown;
         FCaretAtRowEnd = false;
         ScrollToCaret();
         FCaret = caret;
@@ -259,8 +267,10 @@ void TCustomMemo::CharDefault(Char c) {
         // (Ctrl+Backspace deletes nothing in the edit control.)
         if (KeyHeld(VK_CONTROL)) return;
         if (SelMin() != SelMax()) DeleteSelection();
-        else if (FCaret > 0)
-            ReplaceRange(PrevCaretStop(FCaret), FCaret, StringView(), TUndoMode::Record);
+        else if (FCaret > 0) {
+            const int from = PrevCaretStop(FCaret);
+            DeleteByKey(from, FCaret, from);
+        }
         return;
     }
     if (c == u'\r' || c == u'\n') {

@@ -61,6 +61,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
     // characters are taken as present, as the plain path always did.
     const bool known = GetGlyphIndicesW(dc, chars, 256, glyphs, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
     // Combining marks form clusters with their base whatever the script.
+    // (Wine counts letters with a diacritic, as U+00E9, as nonspacing too;
+    // they are letters.)
     WORD types[256] = {};
     GetStringTypeW(CT_CTYPE3, chars, 256, types);
     for (int i = 0; i < 256; ++i) {
@@ -70,8 +72,8 @@ void ClassifyCharBlock(HDC dc, char32_t first, bool* needs) {
         } else if (c < 0x20) {
             needs[i] = false; // control characters: the callers' own business
         } else {
-            needs[i] = (known && glyphs[i] == 0xFFFF) || (types[i] & C3_NONSPACING) ||
-                       ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
+            const bool mark = (types[i] & C3_NONSPACING) && !(types[i] & C3_ALPHA);
+            needs[i] = (known && glyphs[i] == 0xFFFF) || mark || ScriptIsComplex(&c, 1, SIC_COMPLEX) == S_OK;
         }
     }
 }
