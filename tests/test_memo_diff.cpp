@@ -34,13 +34,20 @@
 //   selection (not taken then); after some edits it keeps rows it would not
 //   make of the text given afresh (rows not compared then); a move that
 //   leaves the caret at a wrapped row's end scrolls to show the next row
-//   (the memo is put on the control's first row).
+//   (the memo is put on the control's first row); from a position where a
+//   wrapped row starts it moves vertically, home or end now from one row,
+//   now from the other (not taken there); from a caret above the view it
+//   takes Home, End and a read-only Return elsewhere (not taken then); a
+//   blank right after a tab has no width there (a seed ends where one
+//   appears).
 // - The memo differs on purpose: Up and Down keep aiming at the column
 //   they started from (no vertical move right after another); a page past
 //   the first or last row keeps the caret's column where Wine drops to the
-//   row's start when that row is out of view (not taken then); a lone CR or
-//   LF is a line break (texts hold CR LF only, no selection ends between CR
-//   and LF, and a seed ends where a length limit cut a line break in half).
+//   row's start when that row is out of view, or up to the text's start
+//   after an edit (not taken where a page would pass them); a lone CR or LF
+//   is a line break, and the memo pastes line breaks as CR LF (texts hold
+//   CR LF only, no selection ends between CR and LF, and a seed ends where
+//   a length limit cut a line break after its CR).
 // Known faults of the memo, and differences found by this test, are the
 // pending areas below, each exercised once mended (kMended).
 #include <windows.h>
@@ -625,13 +632,15 @@ std::vector<StepKind> MakeSteps() {
                          // column. Vertical moves in a row are not taken.
                          if (IsVertical(vk) && c.goalHeld) return std::nullopt;
                          // Normalised: from a position where a wrapped row
-                         // starts, Wine's control moves up or down now from
-                         // the row before (where the caret shows after End or
-                         // a move past that row's end), now from the row the
-                         // position starts, depending on how the caret got
-                         // there; the memo from the row the caret shows on.
-                         // Not taken there.
-                         if (IsVertical(vk) && c.selEndAtWrappedRowStart) return std::nullopt;
+                         // starts, Wine's control moves up, down, home or end
+                         // now from the row before (where the caret shows after
+                         // End or a move past that row's end), now from the
+                         // row the position starts, depending on how the caret
+                         // got there; the memo from the row the caret shows
+                         // on. Not taken there.
+                         if ((IsVertical(vk) || ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl))) &&
+                             c.selEndAtWrappedRowStart)
+                             return std::nullopt;
                          // Normalised: with a selection, Left and Right take
                          // the caret to its start or end on the platform, as
                          // in the memo; Wine's control moves it a character
@@ -894,8 +903,8 @@ protected:
     bool Run(uint64_t seed, int steps, unsigned pending, long long& stepsRun);
     // Steps after which the rows were not compared (see kWrapRule).
     long long wrapForgiven = 0;
-    // Seeds ended by a lone CR.
-    int loneCrEnds = 0;
+    // Seeds ended by a lone CR, by a tab before a blank.
+    int loneCrEnds = 0, tabBlankEnds = 0;
     int visibleRows = 1;
 
     static constexpr int kWidth = 190, kHeight = 120;
@@ -1025,6 +1034,13 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                 ++loneCrEnds;
                 return true;
             }
+        // Normalised: Wine's control gives a blank right after a tab no width
+        // (the memo gives it its own), which moves its rows, its caret and
+        // what a point hits: the seed ends where the text comes to hold one.
+        if (want.text.find(L"\t ") != std::wstring::npos) {
+            ++tabBlankEnds;
+            return true;
+        }
         const Probes probes = ProbesFor(want, visibleRows);
         want = Read(native, probes);
         State got = Read(memo->Handle(), probes);
@@ -1171,9 +1187,9 @@ TEST_F(MemoDiff, RandomStepsAnswerAsTheEditControl) {
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps; %d seeds ended by a "
-           "lone CR\n",
-           stepsRun, seedsRun, seedsFailed, took, wrapForgiven, loneCrEnds);
+    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps; seeds ended early: %d "
+           "by a lone CR, %d by a tab before a blank\n",
+           stepsRun, seedsRun, seedsFailed, took, wrapForgiven, loneCrEnds, tabBlankEnds);
 }
 
 } // namespace

@@ -190,8 +190,11 @@ TCustomMemo::TEditResult TCustomMemo::ApplyEdit(int from, int to, StringView tex
     TEditResult result;
     result.Maxed = CutToLimit(from, to, text);
     if (text.empty() && from == to) {
-        // Cut to nothing by the limit: the edit control still shows the caret.
+        // Cut to nothing by the limit: the edit control still puts the caret
+        // at its position (where a row starts, not at the end of the row
+        // before) and shows it.
         if (result.Maxed && FHandle) {
+            FCaretAtRowEnd = false;
             ScrollToCaret();
             UpdateCaret();
         }

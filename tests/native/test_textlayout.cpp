@@ -262,6 +262,24 @@ TEST(TextLayout, AnLfAfterALoneCrKeepsTheNextLinesRowsTrue) {
     EXPECT_EQ(f.Rows(), fresh.Rows());
 }
 
+// A line break put where a row of a kept line ended: the row before now
+// runs to the line's end, and no empty row follows it. (Rows of one
+// character each: every character is wider than the row.)
+TEST(TextLayout, ABreakPutWhereARowEndedLeavesNoEmptyRow) {
+    String line;
+    while (line.size() < 6000) line += u"aaWaaa \tW\u3000WWW ";
+    for (const char16_t* inserted : {u"\r\n", u"\r\taW"}) {
+        Fixture f(line, 3);
+        f.layout.SetTabWidth(14);
+        f.layout.LastRow(0);
+        f.text.Insert(5000, inserted); // the line stays long enough to keep its rows
+        Fixture fresh(f.text.Text(), 3);
+        fresh.layout.SetTabWidth(14);
+        for (int pos = 4998; pos <= 5002; ++pos) EXPECT_EQ(f.layout.RowAt(pos), fresh.layout.RowAt(pos)) << pos;
+        EXPECT_EQ(f.Rows(), fresh.Rows());
+    }
+}
+
 TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {
     String longLine;
     while (longLine.size() < 6000) longLine += u"some words here ";

@@ -445,7 +445,8 @@ void TTextLayout::Truncate(TLineRows& rows, int lineStart, int editRel) {
     while (t > 0) {
         int decided = lineEnd + 1;
         const int end = WrapRow(lineStart + s[t - 1], lineEnd, &decided);
-        if (decided <= lineStart + editRel && end == lineStart + s[t]) break;
+        // (A row that now runs to the line's end has no row after it.)
+        if (decided <= lineStart + editRel && end == lineStart + s[t] && end < lineEnd) break;
         --t;
     }
     s.resize(t + 1);
