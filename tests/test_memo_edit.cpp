@@ -170,6 +170,10 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
           Send(EM_UNDO)}},
         {"a second undo after that", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO), Send(EM_UNDO)}},
+        // Backspace at the start and Delete at the end take nothing, but
+        // show the caret.
+        {"Backspace at the start, scrolled away", thirty, 0, 0, {Send(EM_LINESCROLL, 0, 5), Key(VK_BACK)}},
+        {"Delete at the end, scrolled away", thirty, 255, 255, {Send(EM_LINESCROLL, 0, -5), Key(VK_DELETE)}},
         // At the length limit nothing goes in, but the caret is shown.
         {"typing at the limit, scrolled away", thirty, 0, 0,
          {Send(EM_LIMITTEXT, thirty.size()), Send(EM_LINESCROLL, 0, 5), Type(u"x")}},

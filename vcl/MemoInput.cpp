@@ -218,7 +218,6 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
         to = std::max(FCaret, FLayout.RowAt(FCaret).End);
     else
         to = NextCaretStop(FCaret);
-    if (from == to) return;
     DeleteByKey(from, to, shift ? from : to);
 }
 
@@ -227,6 +226,14 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
 // scrolls to `shown` (the row it starts, also for a row's end, so a row
 // further down where that is the next row's start).
 void TCustomMemo::DeleteByKey(int from, int to, int shown) {
+    if (from == to) {
+        // Nothing to take (at the text's start or end): the caret is shown.
+        if (FHandle) {
+            ScrollToCaret();
+            UpdateCaret();
+        }
+        return;
+    }
     if (FHandle) {
         const int caret = FCaret;
         const bool atRowEnd = FCaretAtRowEnd;
@@ -266,8 +273,9 @@ void TCustomMemo::CharDefault(Char c) {
     if (c == kBackspace) {
         // (Ctrl+Backspace deletes nothing in the edit control.)
         if (KeyHeld(VK_CONTROL)) return;
-        if (SelMin() != SelMax()) DeleteSelection();
-        else if (FCaret > 0) {
+        if (SelMin() != SelMax()) {
+            DeleteSelection();
+        } else {
             const int from = PrevCaretStop(FCaret);
             DeleteByKey(from, FCaret, from);
         }
