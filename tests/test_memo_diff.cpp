@@ -619,8 +619,7 @@ std::vector<StepKind> MakeSteps() {
                          // Normalised: from a caret on a row above the view
                          // (scrolled away), Wine's control takes Home and End
                          // (after an edit) to other rows. Not taken then.
-                         if ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl) && c.selAboveView)
-                             return std::nullopt;
+                         if ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl) && c.selAboveView) return std::nullopt;
                          if ((vk == VK_PRIOR && c.pageUpPastStart) || (vk == VK_NEXT && c.pageDownPastEnd))
                              return std::nullopt;
                          if (c.rowsDiffer && vk != VK_LEFT && vk != VK_RIGHT &&
@@ -972,10 +971,12 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         }
         c.wordBeforeCaretRow = false;
         for (int p : {before.sel.first, before.sel.second}) {
-            const int rowStart =
-                Answer(native, EM_LINEINDEX, static_cast<WPARAM>(Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p))));
+            const int rowStart = Answer(native, EM_LINEINDEX,
+                                        static_cast<WPARAM>(Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p))));
             if (rowStart <= 0 || before.text[static_cast<size_t>(rowStart) - 1] == L'\n') continue;
-            auto blank = [&](int i) { return before.text[static_cast<size_t>(i)] == L' ' || before.text[static_cast<size_t>(i)] == L'\t'; };
+            auto blank = [&](int i) {
+                return before.text[static_cast<size_t>(i)] == L' ' || before.text[static_cast<size_t>(i)] == L'\t';
+            };
             int word = p;
             while (word > 0 && blank(word - 1)) --word;
             while (word > 0 && !blank(word - 1) && before.text[static_cast<size_t>(word) - 1] != L'\n') --word;
@@ -1144,8 +1145,7 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                           << Describe(want, &got) << "\nmemo:\n"
                           << Describe(got, &want) << "\n"
                           << (memoLayoutWrong ? "the memo's rows are not those of its text laid out afresh\n" : "")
-                          << (wrapDiffers ? "the text laid out afresh by both is in other rows\n" : "")
-                          << rows;
+                          << (wrapDiffers ? "the text laid out afresh by both is in other rows\n" : "") << rows;
             return false;
         }
     }

@@ -186,8 +186,7 @@ TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
         // before the edit ends later.
         {"the first word of a row shortened", u"aaaa bbbbbb ", 101, u"bbbbbb ", 2, 2, u""},
         // One b fewer: the word would fit, its blank not; the row before stands.
-        {"the first word of a row shortened, its blank still too much", u"aaaa bbbbbb ", 101, u"bbbbbb ", 2, 1,
-         u""},
+        {"the first word of a row shortened, its blank still too much", u"aaaa bbbbbb ", 101, u"bbbbbb ", 2, 1, u""},
         // The row before was a word split a character early; a blank in place
         // of this row's first character now ends that row.
         {"a blank where a split word went on", u"cccccccccccccccccccc ", 100, u"ccccccccc", 0, 1, u" "},
