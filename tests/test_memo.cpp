@@ -24,17 +24,6 @@ String TextOf(HWND h) {
     return FromW(text.c_str(), static_cast<size_t>(got));
 }
 
-String ClipboardText(HWND owner) {
-    String text;
-    if (!OpenClipboard(owner)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = FromW(static_cast<const wchar_t*>(GlobalLock(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 // A memo that records the notices its parent reflects back to it.
 class TRecordingMemo : public TMemo {
 public:
@@ -223,7 +212,7 @@ TEST_F(MemoAgainstNative, EveryMessageAnswersAsTheEditControl) {
               // documented answer, and the view's, is FALSE.)
               [](HWND h) { SendMessageW(h, EM_UNDO, 0, 0); return std::wstring(); }, text_}), false},
         {"WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR",
-         all({send(EM_SETSEL, 0, 5), send(WM_COPY, 0, 0), [](HWND h) { return L"clip [" + std::wstring(reinterpret_cast<const wchar_t*>(ClipboardText(h).c_str())) + L"]"; },
+         all({send(EM_SETSEL, 0, 5), send(WM_COPY, 0, 0), [](HWND h) { return L"clip [" + ClipboardText(h) + L"]"; },
               send(EM_SETSEL, 6, 10), send(WM_CUT, 0, 0), text_, send(EM_SETSEL, 0, 0), send(WM_PASTE, 0, 0), text_, sel,
               send(EM_SETSEL, 0, 3), send(WM_CLEAR, 0, 0), text_, send(EM_CANUNDO, 0, 0)})},
     };
@@ -396,17 +385,17 @@ TEST_F(MemoView, ClipboardKeysCopyCutAndPasteUnicodeText) {
     PumpUntilIdle();
     SendMessageW(M(), EM_SETSEL, 0, 4);
     PressKey(M(), 'C', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"caf\u00e9");
+    EXPECT_EQ(ClipboardText(M()), L"caf\u00e9");
     PressKey(M(), VK_END, Mod::Ctrl);
     PressKey(M(), 'V', Mod::Ctrl);
     EXPECT_EQ(memo->Text(), u"caf\u00e9 \u0444\u044bcaf\u00e9");
     SendMessageW(M(), EM_SETSEL, 5, 7);
     PressKey(M(), 'X', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"\u0444\u044b");
+    EXPECT_EQ(ClipboardText(M()), L"\u0444\u044b");
     EXPECT_EQ(memo->Text(), u"caf\u00e9 caf\u00e9");
     SendMessageW(M(), EM_SETSEL, 0, 3);
     PressKey(M(), VK_INSERT, Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"caf");
+    EXPECT_EQ(ClipboardText(M()), L"caf");
     PressKey(M(), VK_DELETE, Mod::Shift);
     EXPECT_EQ(memo->Text(), u"\u00e9 caf\u00e9");
     ASSERT_TRUE(SetClipboardText(M(), L"one\ntwo"));
@@ -434,7 +423,7 @@ TEST_F(MemoView, ReadOnlySelectsAndCopiesButNeverChanges) {
     ASSERT_TRUE(SetClipboardText(M(), L"pasted"));
     PressKey(M(), 'A', Mod::Ctrl);
     PressKey(M(), 'C', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"fixed text");
+    EXPECT_EQ(ClipboardText(M()), L"fixed text");
     TypeText(M(), u"x");
     PressKey(M(), VK_BACK);
     PressKey(M(), VK_DELETE);

@@ -272,25 +272,6 @@ std::pair<int, int> SelOf(HWND h) {
 
 int Answer(HWND h, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return static_cast<int>(SendMessageW(h, m, wp, lp)); }
 
-bool OpenClipboardRetrying(HWND owner) {
-    for (int i = 0; i < 50; ++i) {
-        if (OpenClipboard(owner)) return true;
-        Sleep(2);
-    }
-    return false;
-}
-
-std::wstring ClipboardText(HWND owner) {
-    std::wstring text;
-    if (!OpenClipboardRetrying(owner)) return L"(clipboard not opened)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 // ---------------------------------------------------------------- the native control's word-break procedure
 
 // Normalised: Wine's control departs from the documented default word-break

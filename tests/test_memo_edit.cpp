@@ -43,17 +43,6 @@ std::wstring Flat(std::wstring text) {
     return text;
 }
 
-std::wstring ClipboardOf(HWND owner) {
-    std::wstring text;
-    if (!OpenClipboard(owner)) return L"(not opened)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 // What a case compares: text, selection, whether undo is possible, the
 // first row shown, where the first character stands and the clipboard.
 std::wstring StateOf(HWND h) {
@@ -67,7 +56,7 @@ std::wstring StateOf(HWND h) {
     return L"[" + Flat(text) + L"] sel " + std::to_wstring(s) + L"-" + std::to_wstring(e) + L" undo " +
            std::to_wstring(SendMessageW(h, EM_CANUNDO, 0, 0)) + L" top " +
            std::to_wstring(SendMessageW(h, EM_GETFIRSTVISIBLELINE, 0, 0)) + L" y0 " +
-           std::to_wstring(n > 0 ? msg::YPos(first) : 0) + L" clip [" + Flat(ClipboardOf(h)) + L"]";
+           std::to_wstring(n > 0 ? msg::YPos(first) : 0) + L" clip [" + Flat(ClipboardText(h)) + L"]";
 }
 
 // The caret to the start of display row `row`.
