@@ -37,7 +37,8 @@
 //   (the memo is put on the control's first row); from a position where a
 //   wrapped row starts it moves vertically, home or end now from one row,
 //   now from the other (not taken there); from a caret above the view it
-//   takes Home, End and a read-only Return elsewhere (not taken then); a
+//   takes Home, End, Ctrl+Delete and a read-only Return to other rows (not
+//   taken then); a
 //   blank right after a tab has no width there (a seed ends where one
 //   appears).
 // - The memo differs on purpose: Up and Down keep aiming at the column
@@ -580,6 +581,10 @@ std::vector<StepKind> MakeSteps() {
                              (m == Mod::Ctrl || (m == Mod::Shift && c.sel.first == c.sel.second)))
                              return std::nullopt;
                          if (m == Mod::Shift && c.readOnly && !c.Exercised(kReadOnlyCut)) return std::nullopt;
+                         // Normalised: from a caret above the view Wine's
+                         // control deletes with Ctrl to the end of another row
+                         // (see "move"). Not taken then.
+                         if (m == Mod::Ctrl && c.selAboveView) return std::nullopt;
                          return KeyStep(VK_DELETE, m);
                      },
                      ApplyKey, true, ForgetGoal});
@@ -742,7 +747,12 @@ std::vector<StepKind> MakeSteps() {
                          s.label = s.a == EM_UNDO ? "EM_UNDO" : "WM_UNDO";
                          return s;
                      },
-                     [](HWND h, const Step& s) { SendMessageW(h, static_cast<UINT>(s.a), 0, 0); }, false, ForgetGoal});
+                     [](HWND h, const Step& s) { SendMessageW(h, static_cast<UINT>(s.a), 0, 0); }, false,
+                     // (Read-only, undo changes nothing, the memo's column
+                     // for Up and Down included.)
+                     [](Context& c, const Step&) {
+                         if (!c.readOnly) c.goalHeld = false;
+                     }});
     // A limit near the text's length (0: back to the largest).
     kinds.push_back({"EM_SETLIMITTEXT", 2,
                      [](Rng& r, const Context& c) {

@@ -452,6 +452,11 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         KeyDownDefault(msg::KeyCode(m.WParam));
         m.Result = 0;
         return true;
+    case WM_SYSKEYDOWN:
+        // A key with Alt (the menu's) does nothing here, but like any key
+        // other than Up and Down it ends a run of those.
+        FGoalX = -1;
+        return false;
     case WM_CHAR:
         CharDefault(static_cast<Char>(msg::KeyCode(m.WParam)));
         m.Result = 0;
