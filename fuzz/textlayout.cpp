@@ -180,12 +180,11 @@ void CheckRowShape(Subject& s, TTextLayout& layout, const TRow& r, const Step& s
         FUZZ_CHECK(r.Index == 0 && r.Start == t.LineStart(r.Line) && r.End == t.LineEnd(r.Line), where());
         return;
     }
-    int end = r.End;
-    while (end > r.Start && TTextLayout::IsBreakAfter(t.At(end - 1))) --end;
+    // As wide as the row may be, blanks and all, or one character wider.
     int units = 0;
-    if (end > r.Start) TTextLayout::CodePointAt(t, r.Start, r.End, units);
-    FUZZ_CHECK(layout.X(r, end) <= wrap || end - r.Start == units,
-               where() + ": " + std::to_string(layout.X(r, end)) + " px wide");
+    if (r.End > r.Start) TTextLayout::CodePointAt(t, r.Start, r.End, units);
+    FUZZ_CHECK(layout.X(r, r.End) <= wrap || r.End - r.Start == units,
+               where() + ": " + std::to_string(layout.X(r, r.End)) + " px wide");
 }
 
 // Every row of the text in both layouts.

@@ -24,17 +24,6 @@ String TextOf(HWND h) {
     return FromW(text.c_str(), static_cast<size_t>(got));
 }
 
-String ClipboardText(HWND owner) {
-    String text;
-    if (!OpenClipboard(owner)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = FromW(static_cast<const wchar_t*>(GlobalLock(data)));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 // A memo that records the notices its parent reflects back to it.
 class TRecordingMemo : public TMemo {
 public:
@@ -223,7 +212,7 @@ TEST_F(MemoAgainstNative, EveryMessageAnswersAsTheEditControl) {
               // documented answer, and the view's, is FALSE.)
               [](HWND h) { SendMessageW(h, EM_UNDO, 0, 0); return std::wstring(); }, text_}), false},
         {"WM_COPY, WM_CUT, WM_PASTE, WM_CLEAR",
-         all({send(EM_SETSEL, 0, 5), send(WM_COPY, 0, 0), [](HWND h) { return L"clip [" + std::wstring(reinterpret_cast<const wchar_t*>(ClipboardText(h).c_str())) + L"]"; },
+         all({send(EM_SETSEL, 0, 5), send(WM_COPY, 0, 0), [](HWND h) { return L"clip [" + ClipboardText(h) + L"]"; },
               send(EM_SETSEL, 6, 10), send(WM_CUT, 0, 0), text_, send(EM_SETSEL, 0, 0), send(WM_PASTE, 0, 0), text_, sel,
               send(EM_SETSEL, 0, 3), send(WM_CLEAR, 0, 0), text_, send(EM_CANUNDO, 0, 0)})},
     };
@@ -396,17 +385,17 @@ TEST_F(MemoView, ClipboardKeysCopyCutAndPasteUnicodeText) {
     PumpUntilIdle();
     SendMessageW(M(), EM_SETSEL, 0, 4);
     PressKey(M(), 'C', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"caf\u00e9");
+    EXPECT_EQ(ClipboardText(M()), L"caf\u00e9");
     PressKey(M(), VK_END, Mod::Ctrl);
     PressKey(M(), 'V', Mod::Ctrl);
     EXPECT_EQ(memo->Text(), u"caf\u00e9 \u0444\u044bcaf\u00e9");
     SendMessageW(M(), EM_SETSEL, 5, 7);
     PressKey(M(), 'X', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"\u0444\u044b");
+    EXPECT_EQ(ClipboardText(M()), L"\u0444\u044b");
     EXPECT_EQ(memo->Text(), u"caf\u00e9 caf\u00e9");
     SendMessageW(M(), EM_SETSEL, 0, 3);
     PressKey(M(), VK_INSERT, Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"caf");
+    EXPECT_EQ(ClipboardText(M()), L"caf");
     PressKey(M(), VK_DELETE, Mod::Shift);
     EXPECT_EQ(memo->Text(), u"\u00e9 caf\u00e9");
     ASSERT_TRUE(SetClipboardText(M(), L"one\ntwo"));
@@ -434,7 +423,7 @@ TEST_F(MemoView, ReadOnlySelectsAndCopiesButNeverChanges) {
     ASSERT_TRUE(SetClipboardText(M(), L"pasted"));
     PressKey(M(), 'A', Mod::Ctrl);
     PressKey(M(), 'C', Mod::Ctrl);
-    EXPECT_EQ(ClipboardText(M()), u"fixed text");
+    EXPECT_EQ(ClipboardText(M()), L"fixed text");
     TypeText(M(), u"x");
     PressKey(M(), VK_BACK);
     PressKey(M(), VK_DELETE);
@@ -491,9 +480,11 @@ TEST_F(MemoView, TheContextMenuOffersTheEditCommandsEnabledAsThere) {
 
 // ---------------------------------------------------------------- wrapping and scrolling
 
-// At several widths: every row but a line's last ends after a blank unless
-// it holds one word alone that is wider than the row; a word that fits a
-// row is never split; every row fits the width but for its blanks.
+// At several widths, as the edit control wraps: every row fits the width,
+// its blanks counted (but a row of one character); a row but a line's last
+// ends after a blank where the next word and its blanks would not fit, or,
+// when no word's start fits, inside a word a character before the first
+// that does not fit.
 TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
     String text = u"The quick brown fox jumps over the lazy dog; "
                   u"Pneumonoultramicroscopicsilicovolcanoconiosisandthensomemoreletters ends it.\r\n"
@@ -510,25 +501,33 @@ TEST_F(MemoView, WrapsAtWordsAtEveryWidthAndAgainWhenResized) {
         ASSERT_GT(rows, 2);
         HDC dc = GetDC(M());
         HGDIOBJ old = SelectObject(dc, memo->Font().Handle());
+        auto extent = [&](const String& s) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, WStr(s), static_cast<int>(s.size()), &size);
+            return static_cast<int>(size.cx);
+        };
+        const int room = static_cast<int>(rect.right - rect.left);
         String joined;
         for (int row = 0; row < rows; ++row) {
             const int start = static_cast<int>(SendMessageW(M(), EM_LINEINDEX, static_cast<WPARAM>(row), 0));
             const int length = static_cast<int>(SendMessageW(M(), EM_LINELENGTH, static_cast<WPARAM>(start), 0));
-            String r = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+            const String r = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
             joined += r;
-            String trimmed = r;
-            while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
-            SIZE size{};
-            GetTextExtentPoint32W(dc, WStr(trimmed), static_cast<int>(trimmed.size()), &size);
-            const bool endsLine = start + length == static_cast<int>(text.size()) || text[static_cast<size_t>(start + length)] == u'\r';
-            const bool oneWord = trimmed.find(u' ') == String::npos;
-            if (!oneWord || trimmed.size() > 1) EXPECT_LE(size.cx, rect.right - rect.left) << "row " << row;
-            if (!endsLine && !oneWord) EXPECT_EQ(r.back(), u' ') << "row " << row << " splits a word: " << StringToUtf8(r);
-            if (!endsLine && oneWord && r.back() != u' ') {
-                // A word wider than a row breaks where the row is full.
-                String more = r + text[static_cast<size_t>(start + length)];
-                GetTextExtentPoint32W(dc, WStr(more), static_cast<int>(more.size()), &size);
-                EXPECT_GT(size.cx, rect.right - rect.left) << "row " << row;
+            const size_t end = static_cast<size_t>(start + length);
+            const bool endsLine = end == text.size() || text[end] == u'\r';
+            if (r.size() > 1) EXPECT_LE(extent(r), room) << "row " << row;
+            if (!endsLine && r.back() == u' ') {
+                // The next word and its blanks did not fit.
+                size_t e = end;
+                while (text[e] != u' ' && text[e] != u'\r') ++e;
+                while (text[e] == u' ') ++e;
+                EXPECT_GT(extent(r + text.substr(end, e - end)), room) << "row " << row;
+            } else if (!endsLine) {
+                // No word's start on the row, and one character more fits.
+                for (size_t i = 1; i < r.size(); ++i)
+                    EXPECT_FALSE(r[i - 1] == u' ' && r[i] != u' ') << "row " << row << ": " << StringToUtf8(r);
+                EXPECT_LE(extent(r + text[end]), room) << "row " << row;
+                EXPECT_GT(extent(r + text.substr(end, 2)), room) << "row " << row;
             }
             if (endsLine && start + length < static_cast<int>(text.size())) joined += u"\r\n";
         }

@@ -26,13 +26,31 @@
 //   (it gets EM_SETSEL 0,-1); EM_LINELENGTH(-1) counts a backward
 //   selection from its anchor (asked without a selection only); Left and
 //   Right with a selection move a character from the caret instead of to
-//   the selection's start or end (not taken with a selection).
+//   the selection's start or end (not taken with a selection); its
+//   word-break rules are not the documented default procedure's (both
+//   native controls get that procedure, see TDocumentedWordBreak); its
+//   Ctrl+Left looks for words within the caret's row only (not taken where
+//   the word starts before that row); undo with nothing to undo moves the
+//   selection (not taken then); after some edits it keeps rows it would not
+//   make of the text given afresh (rows not compared then); a move that
+//   leaves the caret at a wrapped row's end scrolls to show the next row
+//   (the memo is put on the control's first row); from a position where a
+//   wrapped row starts it moves vertically, home or end now from one row,
+//   now from the other (not taken there); from a caret above the view it
+//   takes Home, End, Ctrl+Delete and a read-only Return to other rows (not
+//   taken then); a
+//   blank right after a tab has no width there (a seed ends where one
+//   appears).
 // - The memo differs on purpose: Up and Down keep aiming at the column
-//   they started from (no vertical move right after another); a lone CR
-//   or LF is a line break (texts hold CR LF only, and no selection ends
-//   between CR and LF).
-// Known faults of the memo, and differences found by this test and not yet
-// mended, are the pending areas below.
+//   they started from (no vertical move right after another); a page past
+//   the first or last row keeps the caret's column where Wine drops to the
+//   row's start when that row is out of view, or up to the text's start
+//   after an edit (not taken where a page would pass them); a lone CR or LF
+//   is a line break, and the memo pastes line breaks as CR LF (texts hold
+//   CR LF only, no selection ends between CR and LF, and a seed ends where
+//   a length limit cut a line break after its CR).
+// Known faults of the memo, and differences found by this test, are the
+// pending areas below, each exercised once mended (kMended).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -89,36 +107,29 @@ enum Pending : unsigned {
     kAltShortcut,
     // ---- found by this test
     // The control counts the blanks after a row's last word against the
-    // width (the memo lets them stand past the edge) and breaks a word too
-    // long for a row a character early. While the two lay out the text
-    // differently (found by laying it out afresh in both), the row answers
-    // and the first visible row are not compared, the memo's rows must be
-    // those of a memo given the text afresh, and keys that move by rows
-    // are avoided.
+    // width and breaks a word too long for a row a character early. While
+    // off: where the two lay out the text differently (found by laying it
+    // out afresh in both), the row answers and the first visible row are
+    // not compared and keys that move by rows are avoided.
     kWrapRule,
-    // Backspace with Ctrl held deletes a character; the control does
-    // nothing. Avoided.
+    // Backspace with Ctrl held deletes nothing in the control. Avoided.
     kCtrlBackspace,
-    // Ctrl+Left/Right stop at punctuation inside a run of non-blanks ("a,b"
-    // is three words); the control's words are delimited by blanks alone,
-    // as its documentation has them. And the control stops where a word too
-    // long for a row is broken; the memo goes on to the word's end.
-    // Avoided: those keys near punctuation or a long word.
+    // Ctrl+Left/Right: the control's words are runs of non-blanks, and
+    // Ctrl+Right stops where a word too long for a row is broken. Avoided:
+    // those keys near punctuation or a long word.
     kWordStops,
-    // An edit that leaves fewer rows below the top than the view holds
-    // keeps the memo's top where it was, showing empty rows; the control
-    // scrolls back until the last row is at the bottom. Forgiven: the first
-    // visible row then; the memo is put back on the control's row.
+    // An edit that leaves fewer rows below the top than the view holds: the
+    // control scrolls back until the last row is at the bottom. Forgiven:
+    // the first visible row then; the memo is put back on the control's row.
     kShrinkTop,
-    // WM_CUT (Ctrl+X, Shift+Delete) in a read-only memo leaves the
-    // clipboard alone; the control copies the selection (and deletes
-    // nothing). Avoided: cutting while read-only.
+    // In a read-only control WM_CUT copies the selection and deletes
+    // nothing; Ctrl+X and Shift+Delete do nothing. Avoided: cutting while
+    // read-only.
     kReadOnlyCut,
-    // Up or Down lands a character off the control's caret: onto a wrapped
-    // row narrower than the caret's column, before the blank the row ends
-    // in where the control goes after it (the row's end, where the next row
-    // starts); and now and then on the other side of the character under
-    // the column. Forgiven then; the memo's caret is put on the control's.
+    // Up, Down and the page keys past a wrapped row's end land at that
+    // row's end (where the next row starts), not before its last blank.
+    // Forgiven then: the caret a character off; the memo's is put on the
+    // control's.
     kRowEndCaret,
     kPendingCount
 };
@@ -134,12 +145,11 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-// Areas whose faults are mended: exercised on every run. Undo records,
-// Ctrl/Shift+Delete and Enter in a read-only memo are mended too, but stay
-// pending while rows differ (wrap-rule: Ctrl+Delete and Enter act on rows)
-// and while where undo leaves the caret is not settled against the control.
-constexpr unsigned kMended =
-    1u << kTopInsert | 1u << kUndoUnderLimit | 1u << kPageKeys | 1u << kTabStops | 1u << kAltShortcut;
+// Areas whose faults are mended: exercised on every run.
+constexpr unsigned kMended = 1u << kTopInsert | 1u << kUndoUnderLimit | 1u << kPageKeys | 1u << kTabStops |
+                             1u << kAltShortcut | 1u << kWrapRule | 1u << kWordStops | 1u << kCtrlBackspace |
+                             1u << kShrinkTop | 1u << kReadOnlyCut | 1u << kRowEndCaret | 1u << kDeleteKeys |
+                             1u << kReadOnlyEnter;
 
 unsigned PendingEnabled() {
     const std::string list = "," + Env("MEMO_DIFF_PENDING") + ",";
@@ -263,24 +273,84 @@ std::pair<int, int> SelOf(HWND h) {
 
 int Answer(HWND h, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return static_cast<int>(SendMessageW(h, m, wp, lp)); }
 
-bool OpenClipboardRetrying(HWND owner) {
-    for (int i = 0; i < 50; ++i) {
-        if (OpenClipboard(owner)) return true;
-        Sleep(2);
-    }
-    return false;
-}
+// ---------------------------------------------------------------- the native control's word-break procedure
 
-std::wstring ClipboardText(HWND owner) {
-    std::wstring text;
-    if (!OpenClipboardRetrying(owner)) return L"(clipboard not opened)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
+// Normalised: Wine's control departs from the documented default word-break
+// procedure, which breaks rows at blanks, putting the first word that does
+// not fit on the next row. Wine also breaks where line-breaking rules allow
+// (after a hyphen, before an opening bracket ...); it looks for a break
+// leftwards from an estimate (the row's share of the rest of the line,
+// by the line's average width), so that a row often ends before words that
+// fit and where it ends depends on the text after it; and where it tried a
+// break that did not fit and found none, it keeps that try's width and makes
+// a row far wider than the control. Ctrl+Left and Ctrl+Right stop at its
+// line-break opportunities too. Both native controls get a procedure that
+// does what the documentation says: words are runs of non-blanks, and a row
+// ends at the last word's start after which it still fits, blanks counted
+// (none: the control breaks the word itself, as the memo, a character before
+// the first that does not fit).
+class TDocumentedWordBreak {
+public:
+    static void Measure(HFONT font, int width, int tabWidth) {
+        FFont = font;
+        FWidth = width;
+        FTabWidth = std::max(1, tabWidth);
+        FWidths.assign(0x10000, -1);
     }
-    CloseClipboard();
-    return text;
-}
+    static void Install(HWND h) { SendMessageW(h, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(&Proc)); }
+    // While a step moves by words (the control then asks for word starts,
+    // not for where a row breaks).
+    static inline bool WordMoves = false;
+
+private:
+    static bool Blank(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+    static bool WordStart(const wchar_t* t, int i) { return i > 0 && Blank(t[i - 1]) && !Blank(t[i]); }
+    static int Width(wchar_t c) {
+        int& w = FWidths[c];
+        if (w < 0) {
+            HDC dc = GetDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, FFont);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, &c, 1, &size);
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+            w = size.cx;
+        }
+        return w;
+    }
+    // The control passes the text from the row's start to the line's end
+    // for a break, from the caret's row's start for a word move (WB_RIGHT
+    // one past the caret).
+    static int CALLBACK Proc(LPWSTR text, int index, int count, int action) {
+        switch (action) {
+        case WB_ISDELIMITER: return index < count && Blank(text[index]);
+        case WB_RIGHT: {
+            int i = std::max(0, index);
+            while (i < count && !WordStart(text, i)) ++i;
+            return i;
+        }
+        default: break;
+        }
+        if (WordMoves) {
+            int i = std::min(index, count);
+            while (i > 0) {
+                --i;
+                if (WordStart(text, i)) break;
+            }
+            return i;
+        }
+        int x = 0, last = 0;
+        for (int i = 0; i < count; ++i) {
+            if (WordStart(text, i)) last = i;
+            x = text[i] == L'\t' ? (x / FTabWidth + 1) * FTabWidth : x + Width(text[i]);
+            if (x > FWidth) break;
+        }
+        return last;
+    }
+    static inline HFONT FFont = nullptr;
+    static inline int FWidth = 0, FTabWidth = 1;
+    static inline std::vector<int> FWidths;
+};
 
 // The rows and positions asked about: picked from the native control's
 // state, asked of both.
@@ -365,6 +435,18 @@ struct Context {
     bool goalHeld = false;
     // The rows are not compared (see kWrapRule and where it is used).
     bool rowsDiffer = false;
+    // For an end of the selection, the word before it starts before the
+    // row it stands on, which is not a line's first.
+    bool wordBeforeCaretRow = false;
+    // EM_CANUNDO before the step.
+    bool canUndo = false;
+    // An end of the selection stands where a wrapped row starts.
+    bool selEndAtWrappedRowStart = false;
+    // A page up or down from an end of the selection would go past the
+    // first or last row.
+    bool pageUpPastStart = false, pageDownPastEnd = false;
+    // An end of the selection stands on a row above the first shown.
+    bool selAboveView = false;
     unsigned pending = 0;
     bool Exercised(Pending p) const { return pending & (1u << p); }
 };
@@ -469,6 +551,10 @@ std::vector<StepKind> MakeSteps() {
     kinds.push_back({"enter", 5,
                      [](Rng&, const Context& c) -> std::optional<Step> {
                          if (c.readOnly && !c.Exercised(kReadOnlyEnter)) return std::nullopt;
+                         // Normalised: Wine's control, read-only, takes Return
+                         // from a caret above the view to the last row. Not
+                         // taken then.
+                         if (c.readOnly && c.selAboveView) return std::nullopt;
                          return KeyStep(VK_RETURN, Mod::None);
                      },
                      ApplyKey, false, ForgetGoal});
@@ -495,6 +581,10 @@ std::vector<StepKind> MakeSteps() {
                              (m == Mod::Ctrl || (m == Mod::Shift && c.sel.first == c.sel.second)))
                              return std::nullopt;
                          if (m == Mod::Shift && c.readOnly && !c.Exercised(kReadOnlyCut)) return std::nullopt;
+                         // Normalised: from a caret above the view Wine's
+                         // control deletes with Ctrl to the end of another row
+                         // (see "move"). Not taken then.
+                         if (m == Mod::Ctrl && c.selAboveView) return std::nullopt;
                          return KeyStep(VK_DELETE, m);
                      },
                      ApplyKey, true, ForgetGoal});
@@ -507,6 +597,17 @@ std::vector<StepKind> MakeSteps() {
                          const WORD vk = r.Pick(keys);
                          const unsigned m = r.Pick(mods);
                          if ((vk == VK_PRIOR || vk == VK_NEXT) && !c.Exercised(kPageKeys)) return std::nullopt;
+                         // Normalised: a page past the first or last row lands
+                         // on it in the caret's column, on purpose; Wine's
+                         // control drops to the row's start when that row was
+                         // out of view, and up to the text's start after an
+                         // edit. Not taken then.
+                         // Normalised: from a caret on a row above the view
+                         // (scrolled away), Wine's control takes Home and End
+                         // (after an edit) to other rows. Not taken then.
+                         if ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl) && c.selAboveView) return std::nullopt;
+                         if ((vk == VK_PRIOR && c.pageUpPastStart) || (vk == VK_NEXT && c.pageDownPastEnd))
+                             return std::nullopt;
                          if (c.rowsDiffer && vk != VK_LEFT && vk != VK_RIGHT &&
                              !((vk == VK_HOME || vk == VK_END) && (m & Mod::Ctrl)))
                              return std::nullopt;
@@ -515,6 +616,16 @@ std::vector<StepKind> MakeSteps() {
                          // on purpose; the control aims at the caret's
                          // column. Vertical moves in a row are not taken.
                          if (IsVertical(vk) && c.goalHeld) return std::nullopt;
+                         // Normalised: from a position where a wrapped row
+                         // starts, Wine's control moves up, down, home or end
+                         // now from the row before (where the caret shows after
+                         // End or a move past that row's end), now from the
+                         // row the position starts, depending on how the caret
+                         // got there; the memo from the row the caret shows
+                         // on. Not taken there.
+                         if ((IsVertical(vk) || ((vk == VK_HOME || vk == VK_END) && !(m & Mod::Ctrl))) &&
+                             c.selEndAtWrappedRowStart)
+                             return std::nullopt;
                          // Normalised: with a selection, Left and Right take
                          // the caret to its start or end on the platform, as
                          // in the memo; Wine's control moves it a character
@@ -524,16 +635,31 @@ std::vector<StepKind> MakeSteps() {
                          if ((vk == VK_LEFT || vk == VK_RIGHT) && (m & Mod::Ctrl) && !c.Exercised(kWordStops) &&
                              WordStopsMayDiffer(c))
                              return std::nullopt;
+                         // Normalised: Wine's control looks for the word
+                         // before the caret within the caret's row only: from
+                         // the start of a wrapped row Ctrl+Left does not
+                         // move, and (given a word-break procedure) it stops
+                         // at that start where a word too long for a row was
+                         // broken. Not taken where the word starts before
+                         // the caret's row.
+                         if (vk == VK_LEFT && (m & Mod::Ctrl) && c.wordBeforeCaretRow) return std::nullopt;
                          return KeyStep(vk, m);
                      },
                      ApplyKey, false,
-                     [](Context& c, const Step& s) { c.goalHeld = IsVertical(static_cast<WORD>(s.a)); }});
+                     [](Context& c, const Step& s) { c.goalHeld = IsVertical(static_cast<WORD>(s.a)); },
+                     // (Word moves ask the word-break procedure for words.)
+                     [](HWND h, const Step& s) {
+                         TDocumentedWordBreak::WordMoves = true;
+                         ApplyKey(h, s);
+                         TDocumentedWordBreak::WordMoves = false;
+                     }});
     kinds.push_back({"ctrl-key", 9,
                      [](Rng& r, const Context& c) -> std::optional<Step> {
                          static const WORD keys[] = {'Z', 'X', 'C', 'V'};
                          const WORD vk = r.Pick(keys);
                          if (vk == 'Z' && !c.Exercised(kUndoRecord)) return std::nullopt;
                          if (vk == 'Z' && c.limit > 0 && !c.Exercised(kUndoUnderLimit)) return std::nullopt;
+                         if (vk == 'Z' && !c.canUndo) return std::nullopt; // see "undo"
                          if (vk == 'X' && c.readOnly && !c.Exercised(kReadOnlyCut)) return std::nullopt;
                          return KeyStep(vk, Mod::Ctrl);
                      },
@@ -611,12 +737,22 @@ std::vector<StepKind> MakeSteps() {
                      [](Rng& r, const Context& c) -> std::optional<Step> {
                          if (!c.Exercised(kUndoRecord)) return std::nullopt;
                          if (c.limit > 0 && !c.Exercised(kUndoUnderLimit)) return std::nullopt;
+                         // Normalised: with nothing to undo the undo fails, as
+                         // documented (the memo does nothing); Wine's control
+                         // answers TRUE and moves the selection to where its
+                         // last undo record stood. Not taken then.
+                         if (!c.canUndo) return std::nullopt;
                          Step s;
                          s.a = r.Chance(50) ? EM_UNDO : WM_UNDO;
                          s.label = s.a == EM_UNDO ? "EM_UNDO" : "WM_UNDO";
                          return s;
                      },
-                     [](HWND h, const Step& s) { SendMessageW(h, static_cast<UINT>(s.a), 0, 0); }, false, ForgetGoal});
+                     [](HWND h, const Step& s) { SendMessageW(h, static_cast<UINT>(s.a), 0, 0); }, false,
+                     // (Read-only, undo changes nothing, the memo's column
+                     // for Up and Down included.)
+                     [](Context& c, const Step&) {
+                         if (!c.readOnly) c.goalHeld = false;
+                     }});
     // A limit near the text's length (0: back to the largest).
     kinds.push_back({"EM_SETLIMITTEXT", 2,
                      [](Rng& r, const Context& c) {
@@ -697,6 +833,14 @@ protected:
         form->Show();
         SetForegroundWindow(form->Handle());
         PumpUntilIdle();
+        // The memo's tab stops, for the native controls' word-break
+        // procedure (the controls stop tabs alike).
+        SendMessageW(freshMemo->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"\tx"));
+        const int tabWidth = msg::XPos(SendMessageW(freshMemo->Handle(), EM_POSFROMCHAR, 1, 0)) -
+                             msg::XPos(SendMessageW(freshMemo->Handle(), EM_POSFROMCHAR, 0, 0));
+        RECT memoRect{};
+        SendMessageW(memo->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&memoRect));
+        TDocumentedWordBreak::Measure(memo->Font().Handle(), memoRect.right - memoRect.left, tabWidth);
         native = NewNative(0);
         freshNative = NewNative(kHeight + 10);
         ShowWindow(freshNative, SW_HIDE);
@@ -733,6 +877,7 @@ protected:
         SendMessageW(h, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
         SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
                      MAKELPARAM(std::max(0L, want.left - got.left), std::max(0L, got.right - want.right)));
+        TDocumentedWordBreak::Install(h);
         PumpUntilIdle();
         return h;
     }
@@ -748,6 +893,8 @@ protected:
     bool Run(uint64_t seed, int steps, unsigned pending, long long& stepsRun);
     // Steps after which the rows were not compared (see kWrapRule).
     long long wrapForgiven = 0;
+    // Seeds ended by a lone CR, by a tab before a blank.
+    int loneCrEnds = 0, tabBlankEnds = 0;
     int visibleRows = 1;
 
     static constexpr int kWidth = 190, kHeight = 120;
@@ -802,6 +949,30 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         c.text = before.text;
         c.sel = before.sel;
         c.topRowStart = Answer(native, EM_LINEINDEX, static_cast<WPARAM>(before.firstVisible));
+        c.canUndo = before.canUndo != 0;
+        c.pageUpPastStart = c.pageDownPastEnd = c.selAboveView = c.selEndAtWrappedRowStart = false;
+        for (int p : {before.sel.first, before.sel.second}) {
+            const int row = Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p));
+            if (p > 0 && before.text[static_cast<size_t>(p) - 1] != L'\n' &&
+                Answer(native, EM_LINEINDEX, static_cast<WPARAM>(row)) == p)
+                c.selEndAtWrappedRowStart = true;
+            if (row < before.firstVisible) c.selAboveView = true;
+            if (row - visibleRows < 0) c.pageUpPastStart = true;
+            if (row + visibleRows > before.lineCount - 1) c.pageDownPastEnd = true;
+        }
+        c.wordBeforeCaretRow = false;
+        for (int p : {before.sel.first, before.sel.second}) {
+            const int rowStart = Answer(native, EM_LINEINDEX,
+                                        static_cast<WPARAM>(Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p))));
+            if (rowStart <= 0 || before.text[static_cast<size_t>(rowStart) - 1] == L'\n') continue;
+            auto blank = [&](int i) {
+                return before.text[static_cast<size_t>(i)] == L' ' || before.text[static_cast<size_t>(i)] == L'\t';
+            };
+            int word = p;
+            while (word > 0 && blank(word - 1)) --word;
+            while (word > 0 && !blank(word - 1) && before.text[static_cast<size_t>(word) - 1] != L'\n') --word;
+            if (word < rowStart) c.wordBeforeCaretRow = true;
+        }
         // (An earlier insertion at the top may have left the memo's top
         // inside the top row: any edit in that row may show the fault.)
         const bool insertInTopRow =
@@ -821,7 +992,10 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         }
         const StepKind& kind = kinds[static_cast<size_t>(step->kind)];
         done.push_back(step->label);
-        if (verbose) printf("seed %llu step %d: %s\n", static_cast<unsigned long long>(seed), n, step->label.c_str());
+        if (verbose)
+            printf("seed %llu step %d: %s\n  before: sel %d-%d text [%s]\n", static_cast<unsigned long long>(seed), n,
+                   step->label.c_str(), before.sel.first, before.sel.second,
+                   Narrow(Escaped(before.text, before.text.size())).c_str());
         if (kind.track) kind.track(c, *step);
 
         const auto stepStart = std::chrono::steady_clock::now();
@@ -844,6 +1018,21 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count();
 
         State want = Read(native, {});
+        // Normalised: a length limit can cut an inserted line break after its
+        // CR. The memo takes a lone CR as a line break on purpose, the
+        // control does not: the seed ends there.
+        for (size_t i = 0; i < want.text.size(); ++i)
+            if (want.text[i] == L'\r' && (i + 1 == want.text.size() || want.text[i + 1] != L'\n')) {
+                ++loneCrEnds;
+                return true;
+            }
+        // Normalised: Wine's control gives a blank right after a tab no width
+        // (the memo gives it its own), which moves its rows, its caret and
+        // what a point hits: the seed ends where the text comes to hold one.
+        if (want.text.find(L"\t ") != std::wstring::npos) {
+            ++tabBlankEnds;
+            return true;
+        }
         const Probes probes = ProbesFor(want, visibleRows);
         want = Read(native, probes);
         State got = Read(memo->Handle(), probes);
@@ -862,7 +1051,9 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
         // wrapped lines leaves the old breaks). While its rows are not its
         // own, they are not compared, as under kWrapRule.
         const bool rowsDiffered = c.rowsDiffer;
-        c.rowsDiffer = (freshRows != freshMemoRows && !c.Exercised(kWrapRule)) || nativeRows != freshRows;
+        // Both given the text afresh lay it out in the same rows.
+        const bool wrapDiffers = c.Exercised(kWrapRule) && freshRows != freshMemoRows;
+        c.rowsDiffer = freshRows != freshMemoRows || nativeRows != freshRows;
         const std::string rows = "rows: native " + RowsText(nativeRows) + "\n      native afresh " +
                                  RowsText(freshRows) + "\n      memo " + RowsText(memoRows) + "\n      memo afresh " +
                                  RowsText(freshMemoRows) + "\n";
@@ -903,6 +1094,24 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                 got.clipboard = clip;
             }
         }
+        // Normalised: where a move leaves the caret at the end of a wrapped
+        // row (where the next row starts, shown at this row's end), Wine's
+        // control scrolls to show the next row, which leaves the caret out of
+        // view when that row comes to the top; the memo shows the caret's
+        // row. The memo is put back on the control's row.
+        if (kind.name == std::string("move") && got.text == want.text && got.sel == want.sel &&
+            got.firstVisible == want.firstVisible - 1) {
+            for (int p : {want.sel.first, want.sel.second}) {
+                const int row = Answer(native, EM_LINEFROMCHAR, static_cast<WPARAM>(p));
+                const bool wrappedRowStart = p > 0 && want.text[static_cast<size_t>(p) - 1] != L'\n' &&
+                                             Answer(native, EM_LINEINDEX, static_cast<WPARAM>(row)) == p;
+                if (wrappedRowStart && (row == want.firstVisible || row == want.firstVisible + visibleRows - 1)) {
+                    SendMessageW(memo->Handle(), EM_LINESCROLL, 0, 1);
+                    got.firstVisible = Answer(memo->Handle(), EM_GETFIRSTVISIBLELINE);
+                    break;
+                }
+            }
+        }
         // Forgiven while shrink-top is pending (see there).
         const int lastPageTop = std::max(0, want.lineCount - visibleRows);
         if (!c.Exercised(kShrinkTop) && got.firstVisible > lastPageTop && want.firstVisible <= lastPageTop &&
@@ -917,7 +1126,7 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepStart).count() -
                        applied);
         ++stepsRun;
-        if (!(want == got) || memoLayoutWrong) {
+        if (!(want == got) || memoLayoutWrong || wrapDiffers) {
             std::string trail;
             for (size_t i = 0; i < done.size(); ++i) trail += "  " + std::to_string(i + 1) + ": " + done[i] + "\n";
             ADD_FAILURE() << "seed " << seed << ", step " << n << " (" << step->label << ") differs\n"
@@ -927,7 +1136,7 @@ bool MemoDiff::Run(uint64_t seed, int steps, unsigned pending, long long& stepsR
                           << Describe(want, &got) << "\nmemo:\n"
                           << Describe(got, &want) << "\n"
                           << (memoLayoutWrong ? "the memo's rows are not those of its text laid out afresh\n" : "")
-                          << rows;
+                          << (wrapDiffers ? "the text laid out afresh by both is in other rows\n" : "") << rows;
             return false;
         }
     }
@@ -969,8 +1178,9 @@ TEST_F(MemoDiff, RandomStepsAnswerAsTheEditControl) {
         }
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps\n", stepsRun, seedsRun,
-           seedsFailed, took, wrapForgiven);
+    printf("%lld steps of %d seeds (%d differing) in %.1f s; rows not compared after %lld steps; seeds ended early: %d "
+           "by a lone CR, %d by a tab before a blank\n",
+           stepsRun, seedsRun, seedsFailed, took, wrapForgiven, loneCrEnds, tabBlankEnds);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ std::wstring Flat(std::wstring text) {
 }
 
 // What a case compares: text, selection, whether undo is possible, the
-// first row shown and where the first character stands.
+// first row shown, where the first character stands and the clipboard.
 std::wstring StateOf(HWND h) {
     const int n = static_cast<int>(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(static_cast<size_t>(n) + 1, L'\0');
@@ -56,7 +56,15 @@ std::wstring StateOf(HWND h) {
     return L"[" + Flat(text) + L"] sel " + std::to_wstring(s) + L"-" + std::to_wstring(e) + L" undo " +
            std::to_wstring(SendMessageW(h, EM_CANUNDO, 0, 0)) + L" top " +
            std::to_wstring(SendMessageW(h, EM_GETFIRSTVISIBLELINE, 0, 0)) + L" y0 " +
-           std::to_wstring(n > 0 ? msg::YPos(first) : 0);
+           std::to_wstring(n > 0 ? msg::YPos(first) : 0) + L" clip [" + Flat(ClipboardText(h)) + L"]";
+}
+
+// The caret to the start of display row `row`.
+TAction ToRow(int row) {
+    return [=](HWND h) {
+        const LRESULT start = SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(row), 0);
+        SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(start), start);
+    };
 }
 
 // A wrapping memo and a native multi-line edit control of the same size,
@@ -97,6 +105,7 @@ protected:
         SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(selStart), selEnd);
         SendMessageW(h, EM_SCROLLCARET, 0, 0);
         SendMessageW(h, EM_EMPTYUNDOBUFFER, 0, 0);
+        ASSERT_TRUE(SetClipboardText(h, L"clip"));
         SetForegroundWindow(GetAncestor(h, GA_ROOT));
         SetFocus(h);
         PumpUntilIdle();
@@ -133,6 +142,7 @@ struct TEditCase {
 // it must agree.
 TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
     const std::wstring thirty = Numbered(30);
+    const std::wstring longWord = std::wstring(150, L'a') + L" b";
     const TEditCase cases[] = {
         // Typed and inserted lines stay in view: the top row does not move
         // for text that goes in at its start.
@@ -144,8 +154,20 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         // The undo record holds what was changed, not what was asked for.
         {"undo after the limit cut what it puts back", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO)}},
+        {"undo when the limit lets nothing back in", L"", 0, 0,
+         {Type(u"abc"), Send(EM_SETSEL, 3, 3), Key(VK_BACK), Send(EM_LIMITTEXT, 2), Type(u"z"), Send(EM_SETSEL, 0, 1),
+          Send(EM_UNDO)}},
         {"a second undo after that", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO), Send(EM_UNDO)}},
+        // Backspace at the start and Delete at the end take nothing, but
+        // show the caret.
+        {"Backspace at the start, scrolled away", thirty, 0, 0, {Send(EM_LINESCROLL, 0, 5), Key(VK_BACK)}},
+        {"Delete at the end, scrolled away", thirty, 255, 255, {Send(EM_LINESCROLL, 0, -5), Key(VK_DELETE)}},
+        // At the length limit nothing goes in, but the caret is shown.
+        {"typing at the limit, scrolled away", thirty, 0, 0,
+         {Send(EM_LIMITTEXT, thirty.size()), Send(EM_LINESCROLL, 0, 5), Type(u"x")}},
+        {"EM_REPLACESEL at the limit, scrolled away", thirty, 0, 0,
+         {Send(EM_LIMITTEXT, thirty.size()), Send(EM_LINESCROLL, 0, 5), Replace(L"abc")}},
         // Adjacent insertions, however made, are one step; undo selects what
         // it puts back.
         {"typing, pasting and replacing at one place undo together", L"base ", 5, 5,
@@ -161,6 +183,10 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         // Delete with modifiers.
         {"Ctrl+Delete deletes to the end of the line", L"one two three\r\nnext", 4, 4, {Key(VK_DELETE, Mod::Ctrl)}},
         {"Ctrl+Delete at a line's end", L"one\r\ntwo", 3, 3, {Key(VK_DELETE, Mod::Ctrl)}},
+        // Delete selects what it takes, showing its end, before it deletes.
+        {"Delete at the end of the last row shown", thirty, 0, 0, {Key(VK_NEXT), Key(VK_END), Key(VK_DELETE)}},
+        {"Ctrl+Delete on a wrapped row shown last", thirty + L"\r\n" + longWord, 0, 0,
+         {Send(EM_SETSEL, thirty.size() + 2, thirty.size() + 2), Send(EM_SCROLLCARET), Key(VK_DELETE, Mod::Ctrl)}},
         {"Shift+Delete deletes the character before the caret", L"abc", 2, 2, {Key(VK_DELETE, Mod::Shift)}},
         {"Shift+Delete cuts a selection", L"abcdef", 1, 3, {Key(VK_DELETE, Mod::Shift)}},
         {"Ctrl+Shift+Delete does nothing", L"abcdef", 2, 2, {Key(VK_DELETE, Mod::Ctrl | Mod::Shift)}},
@@ -172,16 +198,59 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
         // column as every other page does; Wine's control goes to the
         // line's start when that line was not laid out yet (out of view).
         {"Page Down past the end, from a column", thirty, 2, 2, {Key(VK_NEXT), Key(VK_NEXT)},
-         L"[" + Flat(thirty) + L"] sel 254-254 undo 0 top 15 y0 -194"},
+         L"[" + Flat(thirty) + L"] sel 254-254 undo 0 top 15 y0 -194 clip [clip]"},
         {"Page Down past the end, scrolled", thirty, 138, 138, {Key(VK_NEXT)},
-         L"[" + Flat(thirty) + L"] sel 255-255 undo 0 top 15 y0 -194"},
+         L"[" + Flat(thirty) + L"] sel 255-255 undo 0 top 15 y0 -194 clip [clip]"},
         {"Page Down, then Page Up", thirty, 0, 0, {Key(VK_NEXT), Key(VK_NEXT), Key(VK_PRIOR)}},
+        // Past a wrapped row's end, Up and Page Up leave the caret at that
+        // row's end (Up from there stays on the first row). Wine's control
+        // then scrolls to show the row after, where the position starts,
+        // leaving the caret out of view; the memo shows the caret.
+        {"Up past a wrapped row's end, then Up", L"aaaa " + longWord, 0, 0,
+         {ToRow(2), Key(VK_LEFT), Key(VK_UP), Key(VK_UP)}},
+        {"Page Up past a wrapped row's end, then Up", L"aaaa " + longWord + L"\r\n" + thirty, 0, 0,
+         {Key(VK_NEXT), Key(VK_END), Key(VK_PRIOR), Key(VK_UP)},
+         L"[aaaa " + longWord + L"|" + Flat(thirty) + L"] sel 5-5 undo 0 top 0 y0 1 clip [clip]"},
+        {"Page Up from a wrapped row's end", thirty + L"\r\n" + longWord, 0, 0,
+         {Send(EM_SETSEL, thirty.size() + 2, thirty.size() + 2), Key(VK_END), Key(VK_PRIOR)}},
+        {"Ctrl+Delete at a wrapped row's end takes the next row", L"aaaa " + longWord, 0, 0,
+         {ToRow(2), Key(VK_LEFT), Key(VK_UP), Key(VK_DELETE, Mod::Ctrl), Key(VK_UP)}},
         {"Shift+Page Down selects", thirty, 0, 0, {Key(VK_NEXT, Mod::Shift)}},
         {"Page Down near the end", thirty, 0, 0, {Key(VK_END, Mod::Ctrl), Key(VK_UP), Key(VK_NEXT)}},
         {"the scroll bar's page down", thirty, 0, 0, {Send(WM_VSCROLL, SB_PAGEDOWN)}},
         {"the scroll bar's page down and up", thirty, 0, 0,
          {Send(WM_VSCROLL, SB_PAGEDOWN), Send(WM_VSCROLL, SB_PAGEDOWN), Send(WM_VSCROLL, SB_PAGEUP)}},
         {"EM_SCROLL by pages", thirty, 0, 0, {Send(EM_SCROLL, SB_PAGEDOWN)}},
+        // Ctrl+Left and Ctrl+Right: words are runs of non-blanks, and a word
+        // too long for a row has a stop where it is broken.
+        {"Ctrl+Right over punctuation inside a word", L"one,two three", 0, 0, {Key(VK_RIGHT, Mod::Ctrl)}},
+        {"Ctrl+Left over punctuation inside a word", L"one two.three", 13, 13, {Key(VK_LEFT, Mod::Ctrl)}},
+        {"Ctrl+Right stops where a long word is broken", longWord, 0, 0,
+         {Key(VK_RIGHT, Mod::Ctrl), Key(VK_RIGHT, Mod::Ctrl)}},
+        {"Ctrl+Left goes to a long word's start", longWord, 0, 0,
+         {Key(VK_END, Mod::Ctrl), Key(VK_LEFT, Mod::Ctrl), Key(VK_LEFT, Mod::Ctrl)}},
+        // Wine's control has words end where its line-breaking rules allow a
+        // break (after a hyphen, not before a comma); the documented default
+        // procedure at blanks.
+        {"Ctrl+Right over a hyphen", L"well-known words", 0, 0, {Key(VK_RIGHT, Mod::Ctrl)},
+         L"[well-known words] sel 11-11 undo 0 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Right over a comma between blanks", L"one , two", 0, 0,
+         {Key(VK_RIGHT, Mod::Ctrl), Key(VK_RIGHT, Mod::Ctrl)}, L"[one , two] sel 6-6 undo 0 top 0 y0 1 clip [clip]"},
+        // Wine's control looks for the word start within the caret's row:
+        // from the start of a wrapped row it does not move.
+        {"Ctrl+Left from the start of a wrapped row", longWord, 0, 0, {ToRow(2), Key(VK_LEFT, Mod::Ctrl)},
+         L"[" + longWord + L"] sel 0-0 undo 0 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Backspace deletes nothing", L"one two", 7, 7, {Key(VK_BACK, Mod::Ctrl)}},
+        // Read-only: WM_CUT copies and deletes nothing, the keys do nothing.
+        {"Ctrl+X in a read-only memo", L"abcdef", 1, 3, {Send(EM_SETREADONLY, TRUE), Key('X', Mod::Ctrl)}},
+        {"Shift+Delete in a read-only memo", L"abcdef", 1, 3, {Send(EM_SETREADONLY, TRUE), Key(VK_DELETE, Mod::Shift)}},
+        {"WM_CUT in a read-only memo", L"abcdef", 1, 3, {Send(EM_SETREADONLY, TRUE), Send(WM_CUT)}},
+        // An edit that leaves fewer rows below the top than the view shows
+        // scrolls back until the last row is at the bottom.
+        {"deleting the last lines", thirty, 0, 0,
+         {Key(VK_END, Mod::Ctrl), Send(EM_SETSEL, 150, 255), Key(VK_DELETE)}},
+        {"deleting the last lines with Backspace", thirty, 0, 0,
+         {Key(VK_END, Mod::Ctrl), Send(EM_SETSEL, 200, 255), Key(VK_BACK)}},
         // Read-only: Return moves to the next line's start.
         {"Return in a read-only memo", L"one\r\ntwo\r\nthree", 5, 5, {Send(EM_SETREADONLY, TRUE), Key(VK_RETURN)}},
         {"Return on the last line of a read-only memo", L"one\r\ntwo", 6, 6,
@@ -217,17 +286,16 @@ TEST_F(MemoEdit, AltGrNeverRunsACtrlShortcut) {
         std::vector<TAction> actions;
         std::wstring state;
     } cases[] = {
-        {"Ctrl+Alt+A", {Key('A', Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1"},
-        {"Ctrl+Alt+V", {Key('V', Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1"},
-        {"Ctrl+Alt+Delete", {Key(VK_DELETE, Mod::Ctrl | Mod::Alt)}, L"[abcdef] sel 3-3 undo 1 top 0 y0 1"},
-        {"Ctrl+Alt+Insert", {Key(VK_INSERT, Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1"},
+        {"Ctrl+Alt+A", {Key('A', Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Alt+V", {Key('V', Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Alt+Delete", {Key(VK_DELETE, Mod::Ctrl | Mod::Alt)}, L"[abcdef] sel 3-3 undo 1 top 0 y0 1 clip [clip]"},
+        {"Ctrl+Alt+Insert", {Key(VK_INSERT, Mod::Ctrl | Mod::Alt)}, L"[abc def] sel 3-3 undo 0 top 0 y0 1 clip [clip]"},
         {"AltGr's control characters", {altGrChar(0x01), altGrChar(0x16), altGrChar(0x18), altGrChar(0x1A)},
-         L"[abc def] sel 3-3 undo 0 top 0 y0 1"},
-        {"typing after them", {Type(u"x"), altGrChar(0x1A)}, L"[abcx def] sel 4-4 undo 1 top 0 y0 1"},
+         L"[abc def] sel 3-3 undo 0 top 0 y0 1 clip [clip]"},
+        {"typing after them", {Type(u"x"), altGrChar(0x1A)}, L"[abcx def] sel 4-4 undo 1 top 0 y0 1 clip [clip]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(SetClipboardText(M(), L"pasted"));
         EXPECT_EQ(Run(M(), L"abc def", 3, 3, c.actions), c.state);
     }
 }

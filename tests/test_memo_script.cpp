@@ -297,9 +297,9 @@ TEST_F(ScriptMemo, ALongLineIsShapedWhereverItIsShown) {
 }
 
 TEST_F(ScriptMemo, TheCaretNeverStandsInsideAClusterOrASurrogatePair) {
-    // Clusters of combining marks, Arabic with a mark, and a character
-    // outside the first plane.
-    const String text = u"e\u0301\u0302a \u0628\u064E\u0627 x\U0001D11Ey \u05E9\u05BCb";
+    // Clusters of combining marks, Arabic with a mark, a character outside
+    // the first plane, and a mark on a blank (where a word seems to start).
+    const String text = u"e\u0301\u0302a \u0628\u064E\u0627 x\U0001D11Ey \u05E9\u05BCb \u0301z";
     const std::vector<bool> stops = CharStops(text);
     SetBoth(text);
     const int n = static_cast<int>(text.size());
@@ -311,7 +311,9 @@ TEST_F(ScriptMemo, TheCaretNeverStandsInsideAClusterOrASurrogatePair) {
     const TKey keys[] = {{"Right", VK_RIGHT, Mod::None},
                          {"Left", VK_LEFT, Mod::None},
                          {"Shift+Right", VK_RIGHT, Mod::Shift},
-                         {"Shift+Left", VK_LEFT, Mod::Shift}};
+                         {"Shift+Left", VK_LEFT, Mod::Shift},
+                         {"Ctrl+Right", VK_RIGHT, Mod::Ctrl},
+                         {"Ctrl+Left", VK_LEFT, Mod::Ctrl}};
     for (const TKey& k : keys) {
         const bool forward = k.Vk == VK_RIGHT;
         SendMessageW(M(), EM_SETSEL, forward ? 0 : n, forward ? 0 : n);

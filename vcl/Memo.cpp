@@ -194,9 +194,22 @@ TCustomMemo::TEditResult TCustomMemo::ApplyEdit(int from, int to, StringView tex
     OrderRange(from, to);
     TEditResult result;
     result.Maxed = CutToLimit(from, to, text);
-    if (text.empty() && from == to) return result;
+    if (text.empty() && from == to) {
+        // Cut to nothing by the limit: the edit control still puts the caret
+        // at its position (where a row starts, not at the end of the row
+        // before) and shows it.
+        if (result.Maxed && FHandle) {
+            FCaretAtRowEnd = false;
+            ScrollToCaret();
+            UpdateCaret();
+        }
+        return result;
+    }
     String removed = undo == TUndoMode::Record ? FBuffer.Substr(from, to - from) : String();
+    const int line = FBuffer.LineFromPos(from);
+    const int topRows = TopRowsFromLine(line);
     ChangeText(from, to, text);
+    SetTopRowsFromLine(line, topRows);
     const int inserted = static_cast<int>(text.size());
     RecordUndo(undo, from, std::move(removed), inserted);
     FAnchor = FCaret = from + inserted;
@@ -270,6 +283,7 @@ void TCustomMemo::RecordUndo(TUndoMode undo, int pos, String&& removed, int inse
 void TCustomMemo::ShowEdit() {
     if (!FHandle) return;
     AccessibleValueChanged();
+    KeepLastPageFull();
     UpdateScrollBars();
     ScrollToCaret();
     InvalidateText();
@@ -289,10 +303,10 @@ void TCustomMemo::NotifyEdit(const TEditResult& result) {
     Notify(EN_CHANGE);
 }
 
-// After the buffer changed: the top row stays where it was in the text
-// (an insertion at its start shows at the top, as the edit control shows
-// it), the selection keeps its place, and the row counts of the lines from
-// the edited one on are summed again when asked.
+// After the buffer changed: the top stays where it was in the text (an
+// edit of the memo then puts it back on its row number, see ApplyEdit),
+// the selection keeps its place, and the row counts of the lines from the
+// edited one on are summed again when asked.
 void TCustomMemo::FixPositions(const TTextChange& c) {
     if (FRowsBefore.size() > static_cast<size_t>(c.FirstLine) + 1)
         FRowsBefore.resize(static_cast<size_t>(c.FirstLine) + 1);
@@ -337,7 +351,12 @@ void TCustomMemo::Undo() {
     const TUndo done = std::move(FUndo);
     ClearUndo();
     const TEditResult result = ApplyEdit(done.Pos, done.Pos + done.Inserted, done.Removed, TUndoMode::Record);
-    if (result.Changed) Select(FUndo.Pos, FUndo.Pos + FUndo.Inserted);
+    // (When the limit let nothing back in, the caret goes where it would
+    // have gone in.)
+    if (result.Changed)
+        Select(FUndo.Pos, FUndo.Pos + FUndo.Inserted);
+    else
+        Select(done.Pos, done.Pos);
     NotifyEdit(result);
 }
 

@@ -182,10 +182,15 @@ private:
     void KeyDownDefault(WORD key);
     void MoveByRows(int rows, bool extend, int goalX);
     void DeleteKey(bool shift, bool ctrl);
+    void DeleteByKey(int from, int to, int shown);
     void CharDefault(Char c);
     void MoveCaret(int pos, bool extend, bool atRowEnd = false);
+    // Words of the mouse (double-click, dragging by words).
     int WordLeft(int pos) const;
     int WordRight(int pos) const;
+    // Where Ctrl+Left and Ctrl+Right go.
+    int PrevWordStop(int pos);
+    int NextWordStop(int pos);
     void SelectWordAt(int pos);
     void MouseSelect(int x, int y, bool extend);
     void AutoScrollTick();
@@ -217,6 +222,9 @@ private:
     void LayoutChanged();
     TTextLayout::TRow TopRow();
     int LastPageTop();
+    void KeepLastPageFull();
+    int TopRowsFromLine(int line);
+    void SetTopRowsFromLine(int line, int rows);
     void SetTopPos(int pos, bool notify);
     void ScrollRows(int rows, bool notify);
     void ScrollToCaret();
@@ -233,7 +241,9 @@ private:
     // cluster of a shaped row).
     int NextCaretStop(int pos);
     int PrevCaretStop(int pos);
-    int PointToPos(int x, int y);
+    // The position a point hits; `atRowEnd` tells whether it is the end of
+    // the row hit rather than the start of the next.
+    int PointToPos(int x, int y, bool* atRowEnd = nullptr);
     void InvalidateText();
     // Display rows, as the edit control's messages count them: the rows
     // of wrapped lines when WordWrap is on, else the lines.

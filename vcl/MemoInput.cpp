@@ -41,10 +41,37 @@ String WithCrLf(StringView text) {
 
 // ---------------------------------------------------------------- positions
 
-// The edit control's word stops (vcl/core/TextUnits.h), which assistive
-// tools' word ranges share.
-int TCustomMemo::WordLeft(int pos) const { return PrevWordStop(FBuffer, pos); }
-int TCustomMemo::WordRight(int pos) const { return NextWordStop(FBuffer, pos); }
+// Words for double-clicks and selecting by words with the mouse
+// (vcl/core/TextUnits.h), which assistive tools' word ranges share.
+int TCustomMemo::WordLeft(int pos) const { return ::PrevWordStop(FBuffer, pos); }
+int TCustomMemo::WordRight(int pos) const { return ::NextWordStop(FBuffer, pos); }
+
+// Ctrl+Left and Ctrl+Right move as the edit control's default word-break
+// procedure has words: runs of anything but blanks. A line break is a step
+// of its own; Ctrl+Right stops where a word too long for a row is broken
+// (the control looks for the next word within the caret's row), Ctrl+Left
+// goes on to the word's start.
+int TCustomMemo::PrevWordStop(int pos) {
+    if (pos <= 0) return 0;
+    const int lineStart = FBuffer.LineStart(FBuffer.LineFromPos(pos));
+    if (pos <= lineStart) return PrevCharStop(FBuffer, pos);
+    while (pos > lineStart && TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
+    while (pos > lineStart && !TTextLayout::IsBreakAfter(FBuffer.At(pos - 1))) --pos;
+    // A word may start with a mark that belongs to the blank before it: to
+    // the start of that cluster.
+    return FLayout.PrevCaretStop(FLayout.NextCaretStop(pos));
+}
+
+int TCustomMemo::NextWordStop(int pos) {
+    const int lineEnd = FBuffer.LineEnd(FBuffer.LineFromPos(pos));
+    if (pos >= lineEnd) return NextCharStop(FBuffer, pos);
+    int p = pos;
+    while (p < lineEnd && !TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
+    while (p < lineEnd && TTextLayout::IsBreakAfter(FBuffer.At(p))) ++p;
+    // (To the end of a cluster the word's start is inside.)
+    if (p < lineEnd) p = FLayout.NextCaretStop(FLayout.PrevCaretStop(p));
+    return std::min(p, FLayout.RowAt(pos).End);
+}
 
 void TCustomMemo::SelectWordAt(int pos) {
     int from = pos, to = pos;
@@ -80,11 +107,11 @@ void TCustomMemo::KeyDownDefault(WORD key) {
     switch (key) {
     case VK_LEFT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMin(), false);
-        else MoveCaret(ctrl ? WordLeft(FCaret) : PrevCaretStop(FCaret), shift);
+        else MoveCaret(ctrl ? PrevWordStop(FCaret) : PrevCaretStop(FCaret), shift);
         break;
     case VK_RIGHT:
         if (!shift && SelMin() != SelMax() && !ctrl) MoveCaret(SelMax(), false);
-        else MoveCaret(ctrl ? WordRight(FCaret) : NextCaretStop(FCaret), shift);
+        else MoveCaret(ctrl ? NextWordStop(FCaret) : NextCaretStop(FCaret), shift);
         break;
     case VK_HOME:
         MoveCaret(ctrl ? 0 : FLayout.RowAt(FCaret, FCaretAtRowEnd).Start, shift);
@@ -141,10 +168,37 @@ void TCustomMemo::DeleteKey(bool shift, bool ctrl) {
     if (shift)
         from = PrevCaretStop(FCaret);
     else if (ctrl)
-        to = std::max(FCaret, FLayout.RowAt(FCaret, FCaretAtRowEnd).End);
+        // (From a wrapped row's end, as the control does: to the end of the
+        // row the caret's position starts.)
+        to = std::max(FCaret, FLayout.RowAt(FCaret).End);
     else
         to = NextCaretStop(FCaret);
-    if (from != to) ReplaceRange(from, to, StringView(), TUndoMode::Record);
+    DeleteByKey(from, to, shift ? from : to);
+}
+
+// The edit control selects what a key deletes, the selection's end where
+// the key moves the caret, and shows it before it deletes: the view
+// scrolls to `shown` (the row it starts, also for a row's end, so a row
+// further down where that is the next row's start).
+void TCustomMemo::DeleteByKey(int from, int to, int shown) {
+    if (from == to) {
+        // Nothing to take (at the text's start or end): the caret is shown.
+        if (FHandle) {
+            ScrollToCaret();
+            UpdateCaret();
+        }
+        return;
+    }
+    if (FHandle) {
+        const int caret = FCaret;
+        const bool atRowEnd = FCaretAtRowEnd;
+        FCaret = shown;
+        FCaretAtRowEnd = false;
+        ScrollToCaret();
+        FCaret = caret;
+        FCaretAtRowEnd = atRowEnd;
+    }
+    ReplaceRange(from, to, StringView(), TUndoMode::Record);
 }
 
 void TCustomMemo::CharDefault(Char c) {
@@ -154,7 +208,9 @@ void TCustomMemo::CharDefault(Char c) {
         switch (c) {
         case kCtrlA: SelectAll(); return;
         case kCtrlC: CopyToClipboard(); return;
-        case kCtrlX: CutToClipboard(); return;
+        case kCtrlX:
+            if (!FReadOnly) CutToClipboard();
+            return;
         case kCtrlV: PasteFromClipboard(); return;
         case kCtrlZ: Undo(); return;
         default: break;
@@ -170,9 +226,14 @@ void TCustomMemo::CharDefault(Char c) {
         return;
     }
     if (c == kBackspace) {
-        if (SelMin() != SelMax()) DeleteSelection();
-        else if (FCaret > 0)
-            ReplaceRange(PrevCaretStop(FCaret), FCaret, StringView(), TUndoMode::Record);
+        // (Ctrl+Backspace deletes nothing in the edit control.)
+        if (KeyHeld(VK_CONTROL)) return;
+        if (SelMin() != SelMax()) {
+            DeleteSelection();
+        } else {
+            const int from = PrevCaretStop(FCaret);
+            DeleteByKey(from, FCaret, from);
+        }
         return;
     }
     if (c == u'\r' || c == u'\n') {
@@ -202,8 +263,9 @@ void TCustomMemo::CopyToClipboard() {
     CloseClipboard();
 }
 
+// Read-only, the selection is copied and stays, as the edit control does
+// for WM_CUT (its keys, Ctrl+X and Shift+Delete, then do nothing).
 void TCustomMemo::CutToClipboard() {
-    if (FReadOnly) return;
     CopyToClipboard();
     DeleteSelection();
 }
@@ -268,20 +330,25 @@ void TCustomMemo::ShowContextMenu(int x, int y) {
 
 // ---------------------------------------------------------------- mouse
 
+// A point past a wrapped row's end puts the caret at that row's end.
 void TCustomMemo::MouseSelect(int x, int y, bool extend) {
-    const int pos = PointToPos(x, y);
+    bool atRowEnd = false;
+    const int pos = PointToPos(x, y, &atRowEnd);
     if (!extend) {
         FSelectOrigin = FWordOriginEnd = pos;
         Select(pos, pos);
-        return;
-    }
-    if (FWordSelecting) {
+    } else if (FWordSelecting) {
         // By words, keeping the word first clicked.
         if (pos < FSelectOrigin) Select(FWordOriginEnd, WordLeft(pos + 1 <= FBuffer.Length() ? pos + 1 : pos));
         else Select(FSelectOrigin, std::max(FWordOriginEnd, WordRight(pos)));
         return;
+    } else {
+        Select(FAnchor, pos);
     }
-    Select(FAnchor, pos);
+    if (atRowEnd && FCaret == pos) {
+        FCaretAtRowEnd = true;
+        UpdateCaret();
+    }
 }
 
 void TCustomMemo::AutoScrollTick() {
@@ -340,6 +407,11 @@ bool TCustomMemo::InputMessage(TMessage& m) {
         KeyDownDefault(msg::KeyCode(m.WParam));
         m.Result = 0;
         return true;
+    case WM_SYSKEYDOWN:
+        // A key with Alt (the menu's) does nothing here, but like any key
+        // other than Up and Down it ends a run of those.
+        FGoalX = -1;
+        return false;
     case WM_CHAR:
         CharDefault(static_cast<Char>(msg::KeyCode(m.WParam)));
         m.Result = 0;

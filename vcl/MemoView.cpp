@@ -200,6 +200,38 @@ int TCustomMemo::LastPageTop() {
     return row.Start;
 }
 
+// The edit control keeps the number of its top row across an edit (so text
+// put in at the top row's start shows at the top, and text taken out above
+// it brings up the rows below). Only the edit's lines can change row
+// numbers: the top row is counted from the first row of the edit's first
+// line, -1 when it stands in an earlier line, where nothing moves it.
+int TCustomMemo::TopRowsFromLine(int line) {
+    if (!FHandle) return -1;
+    const TTextLayout::TRow top = TopRow();
+    if (top.Line < line) return -1;
+    int rows = top.Index;
+    for (int l = line; l < top.Line; ++l) rows += FLayout.RowCount(l);
+    return rows;
+}
+
+void TCustomMemo::SetTopRowsFromLine(int line, int rows) {
+    if (rows < 0) return;
+    TTextLayout::TRow row = FLayout.FirstRow(line);
+    for (; rows > 0 && FLayout.NextRow(row); --rows) {}
+    FTopPos = row.Start;
+}
+
+// After an edit that left fewer rows from the top down than the view shows,
+// the top moves up until the last row is at the bottom, as the edit control
+// scrolls back. Looks at the view's rows only, unless it must move.
+void TCustomMemo::KeepLastPageFull() {
+    if (FTopPos == 0) return;
+    TTextLayout::TRow row = TopRow();
+    int rows = 1;
+    while (rows < VisibleRows() && FLayout.NextRow(row)) ++rows;
+    if (rows < VisibleRows()) FTopPos = LastPageTop();
+}
+
 // Moving down, the top goes at most as far as leaves the last row at the
 // bottom.
 void TCustomMemo::SetTopPos(int pos, bool notify) {
@@ -380,13 +412,15 @@ int TCustomMemo::PrevCaretStop(int pos) {
     return FLayout.PrevCaretStop(pos);
 }
 
-int TCustomMemo::PointToPos(int x, int y) {
+int TCustomMemo::PointToPos(int x, int y, bool* atRowEnd) {
     RECT r = TextRect();
     TTextLayout::TRow row = TopRow();
     int k = (y - r.top) >= 0 ? (y - r.top) / FLineHeight : -1 - (r.top - y - 1) / FLineHeight;
     for (; k > 0 && FLayout.NextRow(row); --k) {}
     for (; k < 0 && FLayout.PrevRow(row); ++k) {}
-    return FLayout.PosAtX(row, x - r.left + FLeftPx);
+    const int pos = FLayout.PosAtX(row, x - r.left + FLeftPx);
+    if (atRowEnd) *atRowEnd = pos == row.End && row.End < FBuffer.LineEnd(row.Line);
+    return pos;
 }
 
 // ---------------------------------------------------------------- display rows

@@ -29,47 +29,42 @@ struct Fixture {
     String Of(const TTextLayout::TRow& r) const { return text.Substr(r.Start, r.End - r.Start); }
 };
 
-int Width(const String& s) {
-    int w = 0;
-    for (Char c : s) w += c == u'i' ? 4 : c == u'W' ? 16 : 10;
-    return w;
-}
-
-TEST(TextLayout, RowsBreakAfterBlanksAndSplitOnlyWordsWiderThanARow) {
-    const String text = u"the quick brown fox jumps over the lazy dog iiiiiiii "
-                        u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW end\r\nsecond line\r\n";
-    for (int wrap : {35, 60, 95, 130, 200, 1000}) {
-        SCOPED_TRACE(wrap);
-        Fixture f(text, wrap);
-        String joined;
-        int line = 0;
-        for (const auto& r : f.Rows()) {
-            const String row = f.Of(r);
-            String trimmed = row;
-            while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
-            const bool last = r.End == f.text.LineEnd(r.Line);
-            if (trimmed.size() > 1) EXPECT_LE(Width(trimmed), wrap) << StringToUtf8(row);
-            if (!last) {
-                if (row.back() != u' ') {
-                    // Split inside a word: only a word wider than the row, and
-                    // only once the row is full.
-                    EXPECT_EQ(trimmed.find(u' '), String::npos) << StringToUtf8(row);
-                    EXPECT_GT(Width(row + f.text.At(r.End)), wrap) << StringToUtf8(row);
-                } else {
-                    // The next word did not fit.
-                    int e = r.End;
-                    String next;
-                    while (e < f.text.LineEnd(r.Line) && f.text.At(e) != u' ') next += f.text.At(e++);
-                    EXPECT_GT(Width(row + next), wrap) << StringToUtf8(row) << "|" << StringToUtf8(next);
-                }
-            }
-            if (r.Line != line) {
-                joined += u"\r\n";
-                line = r.Line;
-            }
-            joined += row;
-        }
-        EXPECT_EQ(joined, text);
+// Rows wrap as the edit control wraps them: after the last blanks before the
+// first character that does not fit, the blanks counted against the width
+// like any character; without such blanks one character before the first
+// that does not fit (at least one character a row).
+TEST(TextLayout, RowsWrapAsTheEditControlWrapsThem) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        int wrap;
+        const char16_t* rows; // '|' between rows
+    } cases[] = {
+        {"words that fit with their blanks", u"aaaa bbbb cccc", 100, u"aaaa bbbb |cccc"},
+        {"a word that fits only without its blank goes on", u"aaaa bbbbb cc", 100, u"aaaa |bbbbb cc"},
+        {"blanks at the line's end count", u"aaaa bbbb  ", 100, u"aaaa |bbbb  "},
+        {"a line that fits with its blanks", u"aaaa bbb  ", 100, u"aaaa bbb  "},
+        {"a word too long for a row, a character early", u"aaaaaaaaaaaaaaaaaaaaaaaaa", 100,
+         u"aaaaaaaaa|aaaaaaaaa|aaaaaaa"},
+        {"a long word after a short one", u"ab aaaaaaaaaaaaaaaaa", 100, u"ab |aaaaaaaaa|aaaaaaaa"},
+        {"a word that fits, its blank not, on a row of its own", u"aaaaaaaaaa bb", 100, u"aaaaaaaaa|a bb"},
+        {"blanks too many for a row", u"aa            bb", 100, u"aa       |     bb"},
+        {"a tab counts to its stop", u"aaaaaaa\tbbb", 100, u"aaaaaaa\t|bbb"},
+        {"a tab that fits", u"aaaaaaa\tbb", 100, u"aaaaaaa\tbb"},
+        {"the ideographic space is a blank", u"aaaa\u3000bbbbbb", 100, u"aaaa\u3000|bbbbbb"},
+        {"the no-break space is not", u"aaaa\u00a0bbbbbb cc", 100, u"aaaa\u00a0bbbb|bb cc"},
+        {"narrow letters", u"iiiiiiiiiiiiiiiiiiiiiiiiiiiii", 100, u"iiiiiiiiiiiiiiiiiiiiiiii|iiiii"},
+        {"a character wider than the row", u"WWW", 12, u"W|W|W"},
+        {"a word that fills the row, its blank not", u"aa aa", 20, u"a|a |aa"},
+        {"a row of one character that fits before one that does not", u"aWa", 20, u"a|W|a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(c.text, c.wrap);
+        f.layout.SetTabWidth(40);
+        String rows;
+        for (const auto& r : f.Rows()) rows += (rows.empty() ? u"" : u"|") + f.Of(r);
+        EXPECT_EQ(StringToUtf8(rows), StringToUtf8(c.rows));
     }
 }
 
@@ -158,29 +153,35 @@ TEST(TextLayout, RowsKeptForALongLineFollowEdits) {
 
 // One edit at or just after the start of a row of a long line, where the
 // rows kept before it are easiest to get wrong: whether the row before the
-// edit still ends where it did depends on that row's blanks and on where in
-// the next row the edit falls. Each case runs with the space and with the
-// ideographic space (U+3000) as its blank; both break a row alike.
+// edit still ends where it did depends on that row's blanks and on the first
+// character of the next row that did not fit on it. Each case runs with the
+// space and with the ideographic space (U+3000) as its blank; both break a
+// row alike.
 TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
     struct Case {
         const char* name;
         const char16_t* unit;     // repeated into the line; ' ' stands for the blank
-        const char16_t* row;      // the text of row kEditedRow before the edit
+        int index;                // the row edited ...
+        const char16_t* row;      // ... and its text before the edit
         int offset;               // the edit: this many units into that row ...
         int removed;              // ... removes this many ...
         const char16_t* inserted; // ... and inserts this
     };
     // Every character 10 px wide and rows of 100: "aaaa " | "bbbbbb " alternate
-    // in the first case, "cccccccccc" | "cccccccccc " in the second.
+    // in the first cases; "ccccccccc" | "ccccccccc" | "cc " in the others (a
+    // word too long for a row breaks a character early).
     const Case cases[] = {
-        // One b fewer and the word fits after "aaaa ": the row before the edit,
-        // which has a blank, ends later.
-        {"the first word of a row shortened", u"aaaa bbbbbb ", u"bbbbbb ", 2, 1, u""},
-        // The row before was a word split where the row was full; a blank in
-        // place of this row's first character now hangs on that row.
-        {"a blank where a split word went on", u"cccccccccccccccccccc ", u"cccccccccc ", 0, 1, u" "},
+        // Two b fewer and the word fits after "aaaa ", blank and all: the row
+        // before the edit ends later.
+        {"the first word of a row shortened", u"aaaa bbbbbb ", 101, u"bbbbbb ", 2, 2, u""},
+        // One b fewer: the word would fit, its blank not; the row before stands.
+        {"the first word of a row shortened, its blank still too much", u"aaaa bbbbbb ", 101, u"bbbbbb ", 2, 1, u""},
+        // The row before was a word split a character early; a blank in place
+        // of this row's first character now ends that row.
+        {"a blank where a split word went on", u"cccccccccccccccccccc ", 100, u"ccccccccc", 0, 1, u" "},
+        // The character that did not fit on the row before is this row's second.
+        {"the character that did not fit removed", u"cccccccccccccccccccc ", 100, u"ccccccccc", 1, 1, u""},
     };
-    constexpr int kEditedRow = 101;
     constexpr int kWrap = 100;
     auto withBlank = [](StringView s, Char blank) {
         String out(s);
@@ -195,7 +196,7 @@ TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
             Fixture f(line + u"\r\nnext", kWrap);
             f.layout.LastRow(0); // every row of the long line kept
             TTextLayout::TRow row = f.layout.FirstRow(0);
-            for (int i = 0; i < kEditedRow; ++i) ASSERT_TRUE(f.layout.NextRow(row));
+            for (int i = 0; i < c.index; ++i) ASSERT_TRUE(f.layout.NextRow(row));
             ASSERT_EQ(f.Of(row), withBlank(c.row, blank));
             const int pos = row.Start + c.offset;
             f.text.Replace(pos, c.removed, withBlank(c.inserted, blank));
@@ -205,10 +206,10 @@ TEST(TextLayout, AnEditAtTheStartOfARowKeepsOnlyTheRowsItCannotChange) {
     }
 }
 
-// A row without a blank ends where the next character does not fit, so its
-// end depends on the whole of that character: an edit inside a surrogate
-// pair that starts the next row changes it (here the pair, 20 px, becomes a
-// lone surrogate of 10 px, which fits after "iiiii").
+// A row without a blank ends a character before the first that does not
+// fit, so its end depends on the whole of that character: an edit inside a
+// surrogate pair at the start of a row changes the row before (here the
+// pair, 20 px, becomes a lone surrogate of 10 px or a letter of 4).
 TEST(TextLayout, AnEditInsideAPairStartingARowLaysOutTheRowBefore) {
     String line;
     while (line.size() < 6000) line += u"iiiii\U0001F600";
@@ -223,7 +224,7 @@ TEST(TextLayout, AnEditInsideAPairStartingARowLaysOutTheRowBefore) {
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.Name);
-        Fixture f(line, 30);
+        Fixture f(line, 24);
         const auto rows = f.Rows();
         f.layout.LastRow(0); // every row of the long line kept
         const auto pairRow = std::find_if(rows.begin() + rows.size() / 2, rows.end(), [&](const auto& r) {
@@ -232,7 +233,7 @@ TEST(TextLayout, AnEditInsideAPairStartingARowLaysOutTheRowBefore) {
         ASSERT_NE(pairRow, rows.end());
         const int pos = pairRow->Start + 1;
         f.text.Replace(pos, edit.Removed, edit.Inserted);
-        Fixture fresh(f.text.Text(), 30);
+        Fixture fresh(f.text.Text(), 24);
         EXPECT_EQ(f.Rows(), fresh.Rows());
     }
 }
@@ -247,6 +248,24 @@ TEST(TextLayout, AnLfAfterALoneCrKeepsTheNextLinesRowsTrue) {
     f.text.Insert(2, u"\n");
     Fixture fresh(f.text.Text(), 100);
     EXPECT_EQ(f.Rows(), fresh.Rows());
+}
+
+// A line break put where a row of a kept line ended: the row before now
+// runs to the line's end, and no empty row follows it. (Rows of one
+// character each: every character is wider than the row.)
+TEST(TextLayout, ABreakPutWhereARowEndedLeavesNoEmptyRow) {
+    String line;
+    while (line.size() < 6000) line += u"aaWaaa \tW\u3000WWW ";
+    for (const char16_t* inserted : {u"\r\n", u"\r\taW"}) {
+        Fixture f(line, 3);
+        f.layout.SetTabWidth(14);
+        f.layout.LastRow(0);
+        f.text.Insert(5000, inserted); // the line stays long enough to keep its rows
+        Fixture fresh(f.text.Text(), 3);
+        fresh.layout.SetTabWidth(14);
+        for (int pos = 4998; pos <= 5002; ++pos) EXPECT_EQ(f.layout.RowAt(pos), fresh.layout.RowAt(pos)) << pos;
+        EXPECT_EQ(f.Rows(), fresh.Rows());
+    }
 }
 
 TEST(TextLayout, LineBreaksAddedOrRemovedMoveTheKeptRows) {

@@ -231,10 +231,20 @@ COLORREF ReadPixel(HWND window, int x, int y) {
     return color;
 }
 
+namespace {
+
+bool OpenClipboardRetrying(HWND owner) {
+    for (int i = 0; i < 50; ++i) {
+        if (OpenClipboard(owner)) return true;
+        Sleep(2);
+    }
+    return false;
+}
+
+} // namespace
+
 bool SetClipboardText(HWND owner, const std::wstring& text) {
-    bool open = false;
-    for (int i = 0; i < 50 && !(open = OpenClipboard(owner)); ++i) Sleep(2);
-    if (!open) return false;
+    if (!OpenClipboardRetrying(owner)) return false;
     EmptyClipboard();
     bool set = false;
     if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
@@ -245,6 +255,17 @@ bool SetClipboardText(HWND owner, const std::wstring& text) {
     }
     CloseClipboard();
     return set;
+}
+
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboardRetrying(owner)) return L"(clipboard not opened)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) text = p;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }
 
 std::vector<COLORREF> CaptureClientRect(HWND window, const RECT& r) {

@@ -69,6 +69,9 @@ COLORREF ReadPixel(HWND window, int x, int y);
 // Puts text on the clipboard as another program would, retrying while
 // someone else holds it open; false when it could not.
 bool SetClipboardText(HWND owner, const std::wstring& text);
+// The clipboard's text, opened with the same retries; "(clipboard not
+// opened)" when another program kept it.
+std::wstring ClipboardText(HWND owner);
 // The pixels of a client rectangle, row by row, once pending painting is done.
 std::vector<COLORREF> CaptureClientRect(HWND window, const RECT& r);
 

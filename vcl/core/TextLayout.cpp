@@ -86,42 +86,52 @@ char32_t TTextLayout::CodePointAt(const TTextBuffer& text, int pos, int end, int
     return c;
 }
 
-// Greedy: a row takes characters while they fit. When one does not, the row
-// ends after the last blank in it, so a word that fits on a row is never
-// split; a row without a blank breaks before the character that overflows.
-// Blanks never overflow: they hang past the row's end.
-int TTextLayout::WrapRow(int from, int lineEnd) {
+// The edit control's rule: a row ends after the last run of blanks before
+// the first character that does not fit, where the blanks (tabs included)
+// count against the width like any character; a row with no such blank
+// (one word or blank run wider than the row) ends one character before the
+// first that does not fit, and holds at least one character. A row whose
+// rest of the line fits, blanks included, runs to the line's end.
+// `decided` gets the end of what the row's end depends on: the first
+// character that does not fit (the row's own characters and the first of
+// the next row), or, for a row running to the line's end, the line break
+// after it (lineEnd + 1).
+int TTextLayout::WrapRow(int from, int lineEnd, int* decided) {
+    if (decided) *decided = lineEnd + 1;
     if (FWrapWidth <= 0) return lineEnd;
     int x = 0;
     int lastBreak = -1;
-    int pos = from;
-    while (pos < lineEnd) {
-        Char c = FText.At(pos);
-        if (c == u'\t') {
-            x = NextTabStop(x);
-            lastBreak = ++pos;
-            continue;
-        }
+    int prevStop = from; // where the character before pos starts
+    for (int pos = from; pos < lineEnd;) {
+        const Char c = FText.At(pos);
         int units = 1;
-        char32_t cp = IsHighSurrogate(c) ? CodePointAt(FText, pos, lineEnd, units) : c;
-        if (FShaper && FWidths.NeedsShaping(cp)) return WrapShaped(from, lineEnd);
-        if (IsBreakAfter(c)) {
-            x += FWidths.Width(cp);
-            lastBreak = ++pos;
-            continue;
+        int right;
+        if (c == u'\t') {
+            right = NextTabStop(x);
+        } else {
+            const char32_t cp = IsHighSurrogate(c) ? CodePointAt(FText, pos, lineEnd, units) : c;
+            if (FShaper && FWidths.NeedsShaping(cp)) return WrapShaped(from, lineEnd, decided);
+            right = x + FWidths.Width(cp);
         }
-        int w = FWidths.Width(cp);
-        if (x + w > FWrapWidth && pos > from) return lastBreak > from ? lastBreak : pos;
-        x += w;
+        if (pos > from && !IsBreakAfter(c) && IsBreakAfter(FText.At(pos - 1))) lastBreak = pos;
+        if (right > FWrapWidth) {
+            if (decided) *decided = pos + units;
+            if (lastBreak > from) return lastBreak;
+            if (prevStop > from) return prevStop;
+            return pos > from ? pos : pos + units;
+        }
+        x = right;
+        prevStop = pos;
         pos += units;
     }
     return lineEnd;
 }
 
 // As WrapRow, with the shaper's logical widths of the stretch from the row's
-// start; a row without a blank breaks only where the caret may stand (never
-// inside a cluster).
-int TTextLayout::WrapShaped(int from, int lineEnd) {
+// start, a cluster at a time (a row never ends inside one). The widths of a
+// cluster may depend on the character after it (joining), which `decided`
+// counts in.
+int TTextLayout::WrapShaped(int from, int lineEnd, int* decided) {
     int n = std::min(lineEnd - from, kShapeMax);
     const TShapedText* shape = &ShapeOf(from, from + n, 0);
     // The script processor refuses a stretch of too many runs; half of it
@@ -133,20 +143,29 @@ int TTextLayout::WrapShaped(int from, int lineEnd) {
     if (shape->Failed) {
         int units = 1;
         CodePointAt(FText, from, lineEnd, units);
+        if (decided) *decided = std::min(lineEnd + 1, from + units + 1);
         return from + units;
     }
     int x = 0;
     int lastBreak = -1;
-    for (int i = 0; i < n; ++i) {
-        const int w = shape->Advances[static_cast<size_t>(i)];
-        if (IsBreakAfter(FText.At(from + i))) {
-            x += w;
-            lastBreak = from + i + 1;
-            continue;
+    int prevStop = 0;
+    for (int i = 0; i < n;) {
+        int next = i + 1;
+        while (next < n && !IsStop(*shape, from, next)) ++next;
+        int right = x;
+        for (int k = i; k < next; ++k) right += shape->Advances[static_cast<size_t>(k)];
+        if (i > 0 && !IsBreakAfter(FText.At(from + i)) && IsBreakAfter(FText.At(from + i - 1))) lastBreak = i;
+        if (right > FWrapWidth) {
+            if (decided) *decided = from + std::min(n, next + 1);
+            if (lastBreak > 0) return from + lastBreak;
+            if (prevStop > 0) return from + prevStop;
+            return from + (i > 0 ? i : next);
         }
-        if (x + w > FWrapWidth && i > 0 && IsStop(*shape, from, i)) return lastBreak > from ? lastBreak : from + i;
-        x += w;
+        x = right;
+        prevStop = i;
+        i = next;
     }
+    if (decided) *decided = n < lineEnd - from ? from + n : lineEnd + 1;
     return from + n;
 }
 
@@ -411,13 +430,6 @@ int TTextLayout::PosAtX(const TRow& row, int x) {
         p += units;
     }
     if (!last) return piece.End;
-    // Past the text: the end of the row; for a row that wraps, before its
-    // last character, so the position stays on this row.
-    if (row.End < FText.LineEnd(row.Line) && row.End > row.Start) {
-        int p = row.End - 1;
-        if (p > row.Start && IsLowSurrogate(FText.At(p)) && IsHighSurrogate(FText.At(p - 1))) --p;
-        return IsBreakAfter(FText.At(p)) ? p : row.End;
-    }
     return row.End;
 }
 
@@ -469,27 +481,19 @@ void TTextLayout::TextReplaced(const TTextChange& change) {
     });
 }
 
-// Keeps the rows an edit at relative offset editRel cannot have changed.
-// A row's end was decided by looking at its own characters and at most the
-// first word of the next row (the word that did not fit), or, for a row
-// with no blank, at the first character of the next row. So row t-1 still
-// stands when row t has a blank before the edit, or when row t-1 has no
-// blank and row t's first character (both halves of a pair) lies before the
-// edit.
+// Keeps the rows an edit at relative offset editRel cannot have changed:
+// row t-1 still ends where row t starts when everything its end depends on
+// (see WrapRow's `decided`) lies before the edit. The text before the edit
+// is what it was, so the row is wrapped again on the text as it now stands.
 void TTextLayout::Truncate(TLineRows& rows, int lineStart, int editRel) {
     auto& s = rows.Starts;
     size_t t = static_cast<size_t>(std::upper_bound(s.begin(), s.end(), editRel) - s.begin()) - 1;
-    auto hasBlank = [&](int from, int to) {
-        for (int p = from; p < to; ++p)
-            if (IsBreakAfter(FText.At(lineStart + p))) return true;
-        return false;
-    };
+    const int lineEnd = FText.LineEnd(rows.Line);
     while (t > 0) {
-        const bool blankBeforeEdit = hasBlank(s[t], std::min(editRel, s[t] + kKeepFrom));
-        const bool firstCharBefore =
-            s[t] < editRel && (s[t] + 1 < editRel || !IsHighSurrogate(FText.At(lineStart + s[t])));
-        const bool prevCharBroken = !hasBlank(s[t - 1], s[t]) && firstCharBefore;
-        if (blankBeforeEdit || prevCharBroken) break;
+        int decided = lineEnd + 1;
+        const int end = WrapRow(lineStart + s[t - 1], lineEnd, &decided);
+        // (A row that now runs to the line's end has no row after it.)
+        if (decided <= lineStart + editRel && end == lineStart + s[t] && end < lineEnd) break;
         --t;
     }
     s.resize(t + 1);

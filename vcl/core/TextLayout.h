@@ -89,8 +89,8 @@ public:
     TTextLayout& operator=(const TTextLayout&) = delete;
 
     // 0: no wrapping, every line is one row. Otherwise rows are at most this
-    // many pixels wide (but for blanks at a row's end, and a row always holds
-    // at least one character).
+    // many pixels wide, blanks included (a row always holds at least one
+    // character), and break after blanks (see WrapRow).
     int WrapWidth() const { return FWrapWidth; }
     void SetWrapWidth(int width);
     // Tab stops, in pixels from the row's start: at each of `stops` (rising),
@@ -175,7 +175,10 @@ public:
     // x of the boundary before pos, pixels from the row's start (pos in
     // [row.Start, row.End]).
     int X(const TRow& row, int pos);
-    // The boundary nearest to x in the row (never inside a surrogate pair).
+    // The boundary nearest to x in the row (never inside a surrogate pair);
+    // past the row's text its end, which for a row that wraps is where the
+    // next row starts (the caret stands at this row's end then, as the edit
+    // control puts it).
     int PosAtX(const TRow& row, int x);
     // The row's width up to its end, blanks included.
     int RowWidth(const TRow& row) { return X(row, row.End); }
@@ -202,8 +205,9 @@ private:
     };
 
     // Where the row that starts at `from` ends (the next row's start, or
-    // lineEnd).
-    int WrapRow(int from, int lineEnd);
+    // lineEnd); `decided`, when given, gets the end of the text that end
+    // depends on.
+    int WrapRow(int from, int lineEnd, int* decided = nullptr);
     // The line's rows, known at least up to the row holding relative offset
     // `upTo` (every row with upTo < 0).
     TLineRows& Rows(int line, int upTo);
@@ -212,7 +216,7 @@ private:
     void Truncate(TLineRows& rows, int lineStart, int editRel);
 
     // A row that needs shaping, wrapped with the shaper's widths.
-    int WrapShaped(int from, int lineEnd);
+    int WrapShaped(int from, int lineEnd, int* decided);
     bool RowNeedsShaping(int from, int to);
     bool IsStop(const TShapedText& s, int from, int i) const;
     // [from, to) through the cache of shaped stretches; x: where it starts
