@@ -77,7 +77,8 @@ struct BoundaryCase {
 
 // "ab cd|CR LF|CR LF|x<pair>y": two breaks and an empty line between.
 constexpr const char16_t* kPlain = u"ab cd\r\n\r\nx\U0001F600y";
-// One line wrapped at 50 px (10 px a character): "aaaa |bbbb |ccccc|ccccc |dd", then a break
+// One line wrapped at 50 px (10 px a character): "aaaa |bbbb |cccc|cccc|cc dd" (a word too long
+// for a row breaks a character early), then a break
 // and the empty last line.
 constexpr const char16_t* kWrapped = u"aaaa bbbb cccccccccc dd\r\n";
 // Three 20 px pairs and a blank in 50 px: no row splits a pair.
@@ -104,20 +105,20 @@ const std::vector<BoundaryCase> kBoundaryCases = {
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25},
      false},
     {"wrapped", kWrapped, 50, 2, 0, false, Word, {0, 5, 10, 21, 23, 25}, true},
-    {"wrapped", kWrapped, 50, 2, 0, false, Line, {0, 5, 10, 15, 21, 25}, true},
+    {"wrapped", kWrapped, 50, 2, 0, false, Line, {0, 5, 10, 14, 18, 25}, true},
     {"wrapped", kWrapped, 50, 2, 0, false, Paragraph, {0, 25}, true},
     // Pages of two rows from the top row (the first), then from the second.
-    {"wrapped", kWrapped, 50, 2, 0, false, Page, {0, 10, 21, 25}, false},
-    {"wrapped", kWrapped, 50, 2, 5, false, Page, {0, 5, 15, 25}, true},
-    {"wrapped", kWrapped, 50, 3, 0, false, Page, {0, 15, 25}, false},
+    {"wrapped", kWrapped, 50, 2, 0, false, Page, {0, 10, 18, 25}, false},
+    {"wrapped", kWrapped, 50, 2, 5, false, Page, {0, 5, 14, 25}, true},
+    {"wrapped", kWrapped, 50, 3, 0, false, Page, {0, 14, 25}, false},
     {"wrapped", kWrapped, 50, 2, 0, false, Document, {0, 25}, false},
     {"pairs", kPairs, 50, 2, 0, false, Character, {0, 2, 4, 6, 7, 8}, false},
     {"pairs", kPairs, 50, 2, 0, false, Format, {0, 2, 4, 6, 7, 8}, false},
     {"pairs", kPairs, 50, 2, 0, false, Word, {0, 7, 8}, false},
-    {"pairs", kPairs, 50, 2, 0, false, Line, {0, 4, 8}, false},
+    {"pairs", kPairs, 50, 2, 0, false, Line, {0, 2, 7, 8}, false},
     {"clusters", kClusters, 0, 2, 0, true, Character, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
     {"clusters", kClusters, 0, 2, 0, true, Format, {0, 1, 4, 6, 7, 8, 9}, false},
-    {"clusters", kClusters, 30, 2, 0, true, Line, {0, 6, 9}, false},
+    {"clusters", kClusters, 30, 2, 0, true, Line, {0, 4, 8, 9}, false},
     {"empty", u"", 50, 2, 0, false, Character, {0}, true},
     {"empty", u"", 50, 2, 0, false, Line, {0}, true},
     {"empty", u"", 50, 2, 0, false, Page, {0}, true},
@@ -232,7 +233,7 @@ TEST(TextUnits, AnEndpointMovesByBoundariesIncludingTheEnds) {
     Fixture::TRequest r(f);
     int pos = 12;
     EXPECT_EQ(r.units.MoveEndpoint(Line, pos, 2), 2);
-    EXPECT_EQ(pos, 21);
+    EXPECT_EQ(pos, 18);
     EXPECT_EQ(r.units.MoveEndpoint(Line, pos, 5), 1);
     EXPECT_EQ(pos, 25);
     EXPECT_EQ(r.units.MoveEndpoint(Word, pos, -2), -2);
