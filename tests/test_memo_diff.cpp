@@ -725,9 +725,13 @@ std::vector<StepKind> MakeSteps() {
                      false, ForgetGoal});
     kinds.push_back(
         {"WM_SETTEXT", 3,
-         [](Rng& r, const Context& c) {
+         [](Rng& r, const Context& c) -> std::optional<Step> {
              Step s;
              s.text = Text(r, c.Exercised(kTabStops), 12);
+             // Normalised: WM_SETTEXT resets the undo state, as documented;
+             // Wine's control keeps it when an empty text is set into an
+             // empty control. Not taken then.
+             if (s.text.empty() && c.text.empty()) return std::nullopt;
              s.label = "WM_SETTEXT \"" + Narrow(Escaped(s.text)) + "\"";
              return std::optional<Step>(s);
          },

@@ -159,6 +159,10 @@ TEST_F(MemoEdit, KeysAndUndoLeaveWhatTheEditControlLeaves) {
           Send(EM_UNDO)}},
         {"a second undo after that", L"", 0, 0,
          {Type(u"abc"), Send(EM_SETSEL, 1, 1), Key(VK_BACK), Send(EM_LIMITTEXT, 1), Send(EM_UNDO), Send(EM_UNDO)}},
+        // An edit, even of nothing, ends a run of Up and Down (the memo's
+        // column for them, kept over shorter rows, is forgotten).
+        {"Down after replacing nothing", L"a long line here\r\nab\r\na long line there", 10, 10,
+         {Key(VK_DOWN), Replace(L""), Key(VK_DOWN)}},
         // Backspace at the start and Delete at the end take nothing, but
         // show the caret.
         {"Backspace at the start, scrolled away", thirty, 0, 0, {Send(EM_LINESCROLL, 0, 5), Key(VK_BACK)}},

@@ -192,6 +192,8 @@ bool TCustomMemo::ReplaceRange(int from, int to, StringView text, TUndoMode undo
 
 TCustomMemo::TEditResult TCustomMemo::ApplyEdit(int from, int to, StringView text, TUndoMode undo) {
     OrderRange(from, to);
+    // Even an edit that changes nothing ends a run of Up and Down.
+    FGoalX = -1;
     TEditResult result;
     result.Maxed = CutToLimit(from, to, text);
     if (text.empty() && from == to) {
