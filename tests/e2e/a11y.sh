@@ -53,6 +53,9 @@ cleanup() {
 }
 trap cleanup EXIT
 vcl_e2e_locale en_US.UTF-8 || exit 1
+# The probe's points are the 96-dpi form's: the resolution is set, not
+# assumed from whatever ran before.
+vcl_wine_dpi 96 || exit 1
 
 # Listens to focus and value events for $1 seconds into $work/events; returns
 # once the listener is ready.

@@ -11,6 +11,8 @@ mkdir -p "$out"
 stdout=$out/formdemo-stdout.txt
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The expected sizes are the resource's at 96 dpi.
+vcl_wine_dpi 96 || exit 1
 wine "${FORMDEMO_EXE:?}" >"$stdout" 2>"$out/formdemo-stderr.txt" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
