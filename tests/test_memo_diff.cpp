@@ -149,7 +149,7 @@ std::string Env(const char* name) {
 constexpr unsigned kMended = 1u << kTopInsert | 1u << kUndoUnderLimit | 1u << kPageKeys | 1u << kTabStops |
                              1u << kAltShortcut | 1u << kWrapRule | 1u << kWordStops | 1u << kCtrlBackspace |
                              1u << kShrinkTop | 1u << kReadOnlyCut | 1u << kRowEndCaret | 1u << kDeleteKeys |
-                             1u << kReadOnlyEnter;
+                             1u << kReadOnlyEnter | 1u << kUndoRecord;
 
 unsigned PendingEnabled() {
     const std::string list = "," + Env("MEMO_DIFF_PENDING") + ",";
