@@ -58,8 +58,8 @@ public:
     // Called by the control as it goes (roots only).
     void Disconnect();
 
-    // Raise an event on this element (UiaCore.h: raised whether or not a
-    // client listens). Call only while connected.
+    // Raise an event on this element; nothing once disconnected. Callers
+    // ask uia::ClientsAreListening first (UiaCore.h).
     void RaiseEvent(EVENTID id);
     void RaisePropertyChanged(PROPERTYID id, const VARIANT& oldValue, const VARIANT& newValue);
 
